@@ -1,0 +1,88 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "cmdline/help_tables.h"
+#include "cmdline/option_handlers.h"
+#include "cmdline/settings.h"
+#include "control/ascii.h"
+#include "control/console_output.h"
+#include "control/failure.h"
+
+// /? prints the banner in pass 1 and shows the brief help in pass 2, ending the run. The full,
+// customized and per-switch help come with the help system and are refused until then.
+OptionResult option_help(const OptionArg& option) {
+  static const char* const LATER_TYPES[] = {"?", "?-", "?=", "??"};
+  if (current_pass() == 1) {
+    print_banner();
+    if (option.value)
+      for (const char* type : LATER_TYPES)
+        if (std::strcmp(option.value, type) == 0) illegal_argument(option.text);
+    return OPTION_TAKEN;
+  }
+  if (!option.value) usage_error(nullptr);
+  usage_error("Invalid help type: %s\n", option.value);
+}
+
+// /D:letters: P was handled in pass 0, C toggles the argument echo, A switches the fatal exit
+// between the abort and the orderly exit.
+OptionResult option_debug_letters(const OptionArg& option) {
+  if (!option.value || !*option.value) return OPTION_NOT_MINE;
+  char first = ascii_upper(*option.value);
+  if (first < 'A' || first > 'Z') return OPTION_NOT_MINE;
+  for (const char* p = option.value; *p; ++p) {
+    switch (ascii_upper(*p)) {
+      case 'P':
+        break;
+      case 'C':
+        g_settings.echo_arguments = !g_settings.echo_arguments;
+        break;
+      case 'A':
+        g_settings.orderly_fatal_exit = !g_settings.orderly_fatal_exit;
+        break;
+      default:
+        usage_error("Illegal debug type: %c\n", *p);
+    }
+  }
+  return OPTION_TAKEN;
+}
+
+OptionResult option_pause_screen(const OptionArg& option) {
+  if (option.value) return OPTION_NOT_MINE;
+  g_settings.pause_each_screen = !g_settings.pause_each_screen;
+  g_output.paging = g_settings.pause_each_screen;
+  return OPTION_TAKEN;
+}
+
+OptionResult option_pause_always(const OptionArg& option) {
+  if (!option.value || strcasecmp_ascii(option.value, "P") != 0) return OPTION_NOT_MINE;
+  g_settings.pause_at_exit = g_settings.pause_at_exit == 0 ? 1 : 0;
+  return OPTION_TAKEN;
+}
+
+OptionResult option_pause_never(const OptionArg& option) {
+  if (!option.value || strcasecmp_ascii(option.value, "P") != 0) return OPTION_NOT_MINE;
+  g_settings.pause_at_exit = 2;
+  return OPTION_TAKEN;
+}
+
+static bool all_digits(const char* text) {
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+// />n limits the output to n lines when the option holds no ":"; any other value names the
+// file that standard output goes to (">file" appends).
+OptionResult option_output(const OptionArg& option) {
+  if (!option.value || !*option.value) illegal_argument(option.text);
+  if (!std::strchr(option.text, ':') && all_digits(option.value)) {
+    unsigned long long limit = std::strtoull(option.value, nullptr, 10);
+    if (limit > 0x7FFFFFFFull) limit = 0x7FFFFFFFull;
+    g_settings.line_limit = static_cast<int>(limit);
+    g_output.line_limit = static_cast<uint32_t>(limit);
+    return OPTION_TAKEN;
+  }
+  redirect_output(option.value);
+  return OPTION_TAKEN;
+}

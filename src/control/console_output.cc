@@ -1,0 +1,103 @@
+#include "control/console_output.h"
+
+#include <cstdarg>
+
+#include "control/driver.h"
+#include "control/failure.h"
+#include "platform/errors.h"
+#include "output/color_console.h"
+#include "platform/errors.h"
+#include "platform/process.h"
+
+OutputState g_output;
+std::mutex console_lock;
+
+FILE* message_stream() { return g_output.message_stream ? g_output.message_stream : stderr; }
+
+void init_output_streams() {
+  if (stdout_is_terminal()) {
+    g_output.message_stream = stderr;
+  } else {
+    g_output.message_stream = stdout;
+    g_output.redirected = true;
+  }
+}
+
+void query_console() {
+  if (console_screen_info(&g_output.console)) {
+    g_output.console_available = true;
+  } else {
+    g_output.console_error = last_error();
+  }
+}
+
+void print_message(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(message_stream(), format, args);
+  va_end(args);
+}
+
+[[noreturn]] static void end_at_line_limit() {
+  pause_before_exit();
+  exit_process(0);
+}
+
+// The prompt shown at the end of a screen; acts on the key the user presses.
+static void paging_prompt() {
+  std::fputs("Press ESC to quit, Enter to go nonstop or another key to continue...", stdout);
+  std::fflush(stdout);
+  int key = read_key_unechoed();
+  if (key == 3) {
+    restore_color_and_stop_restores();
+    fatal_exit();
+  }
+  if (key == 27) {
+    global_cleanup();
+    reset_color();
+    pause_before_exit();
+    exit_process(0);
+  }
+  if (key == 13) g_output.paging = false;
+  std::fputs("\n", stdout);
+}
+
+void paging_check(uint32_t width) {
+  if (g_output.redirected || !g_output.console_available) {
+    uint32_t before = g_output.lines_written++;
+    if (before >= g_output.line_limit) end_at_line_limit();
+    return;
+  }
+  if (g_output.page_height == 0) {
+    g_output.page_height =
+        static_cast<uint32_t>(g_output.console.window_bottom - g_output.console.window_top);
+    g_output.screen_width = static_cast<uint32_t>(g_output.console.buffer_width);
+    if (g_output.screen_width == 0) g_output.screen_width = 80;
+  }
+  uint32_t rows = width / g_output.screen_width + 1;
+  uint64_t after = static_cast<uint64_t>(g_output.lines_written) + rows;
+  g_output.lines_written = after > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(after);
+  if (after > g_output.line_limit) end_at_line_limit();
+  if (!g_output.paging) return;
+  if (g_output.rows_on_page + rows < g_output.page_height) {
+    g_output.rows_on_page += rows;
+    return;
+  }
+  paging_prompt();
+  g_output.rows_on_page = rows;
+}
+
+void redirect_output(const char* value) {
+  const char* mode = "w";
+  const char* file = value;
+  if (*file == '>') {
+    mode = "a";
+    ++file;
+  }
+  FILE* test = open_file_stream(file, mode);
+  if (!test) usage_error("Unable to open output file \"%s\"\n%s\n", file, format_system_error(last_error()));
+  std::fclose(test);
+  if (!reopen_stdout(file, mode))
+    usage_error("Unable to redirect output to file \"%s\"\n%s\n", file,
+                format_system_error(last_error()));
+}

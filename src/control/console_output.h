@@ -1,0 +1,43 @@
+// The listing's output streams, the console facts read at start, line counting and paging.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/console.h"
+
+struct OutputState {
+  FILE* message_stream = nullptr;  // stderr when stdout was a terminal at start, else stdout
+  bool redirected = false;         // stdout was not a terminal at start
+  bool console_available = false;
+  uint32_t console_error = 0;  // why the console query failed
+  ConsoleInfo console = {};
+  uint32_t line_limit = 0xFFFFFFFFu;
+  uint32_t lines_written = 0;
+  bool paging = false;
+  uint32_t page_height = 0;
+  uint32_t screen_width = 0;
+  uint32_t rows_on_page = 0;
+  bool color_restore_due = true;
+};
+extern OutputState g_output;
+// Serialises every console colour change between the main thread and the Ctrl-C handler.
+extern std::mutex console_lock;
+
+// The stream for messages (chosen once at start).
+FILE* message_stream();
+// Chooses the message stream and the redirected flag from standard output at start.
+void init_output_streams();
+// Reads the console facts once; remembers the failure code when there is no console.
+void query_console();
+
+// Counts the line about to be printed (`width` characters, 0 when unknown): ends the run at the
+// line limit, shows the paging prompt at the end of a screen.
+void paging_check(uint32_t width);
+
+// Sends standard output to a file: ">file" appends, any other text writes the file anew.
+// Failures end the run with a usage error.
+void redirect_output(const char* value);
+
+// Formatted message on the message stream.
+void print_message(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,154 @@
+#include "control/driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cmdline/dispatcher.h"
+#include "cmdline/exclusion_patterns.h"
+#include "cmdline/settings.h"
+#include "cmdline/tokenizer.h"
+#include "control/console_output.h"
+#include "control/failure.h"
+#include "control/memory.h"
+#include "control/run_clock.h"
+#include "discovery/walk.h"
+#include "match/wildcard.h"
+#include "output/color_console.h"
+#include "output/listing_flush.h"
+#include "output/listing_rows.h"
+#include "output/output_validation.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/time.h"
+
+namespace {
+
+ArgumentVector g_arguments;
+bool g_path_given = false;
+
+void dispatch_pass(int pass) {
+  bool given = apply_environment_arguments(pass);
+  for (uint32_t i = 1; i < g_arguments.count; ++i) {
+    if (pass == 2 && g_settings.echo_arguments)
+      std::printf("argv[%u]=\"%s\"\n", i, masked_argument(g_arguments.items[i]));
+    dispatch_argument(g_arguments.items[i], pass, &given);
+  }
+  if (pass > 0) g_path_given = given;
+}
+
+void start_up() {
+  start_run_clock();
+  init_output_streams();
+  time_zone_information(&g_time_zone);
+  g_arguments = split_command_line(command_line());
+  dispatch_pass(0);
+  query_console();
+  if (g_settings.default_color == COLOR_UNSET)
+    g_settings.default_color = g_output.console_available ? g_output.console.attributes : 0x07;
+  install_interrupt_handler(on_interrupt);
+  g_settings.attribute_letters = counted_strdup("");
+  g_settings.sort_order = const_cast<char*>(DEFAULT_SORT_ORDER);
+  g_settings.time_fields = counted_strdup(DEFAULT_TIME_FIELDS);
+  g_settings.default_name_matcher = wildcard_match;
+  g_settings.default_color_matcher = wildcard_match;
+  dispatch_pass(1);
+  if (g_settings.trace) {
+    ArgumentVector traced = split_command_line(command_line());
+    release_argument_vector(&traced);
+  }
+}
+
+// Without a path, /P: patterns search the current folder and /B: folders get "*".
+void default_patterns_and_bases() {
+  const char* all = g_settings.regex_mode ? ".*" : "*";
+  if (g_settings.pattern_search_mode && !g_settings.search_list.head)
+    append_pattern(&g_settings.search_list, all, 0);
+  if (g_settings.search_list.head && !g_settings.base_folder_list.head) {
+    if (g_settings.search_app_paths) return;
+    append_pattern(&g_settings.base_folder_list, ".", 0);
+  }
+  if (!g_settings.search_list.head && g_settings.base_folder_list.head)
+    append_pattern(&g_settings.search_list, all, 0);
+}
+
+void checks_and_set_up() {
+  default_patterns_and_bases();
+  validate_output_settings();
+  if (!g_output.console_available && !g_output.redirected &&
+      (g_settings.pause_each_screen || g_settings.wide_console_buffer))
+    print_message("Can't get screen dimensions required for /P, /V or /W: %s\n",
+                  format_system_error(g_output.console_error));
+}
+
+void listing_phase() {
+  if (g_settings.help_state == 1) return;
+  dispatch_pass(2);
+  for (PatternList* base = g_settings.base_folder_list.head; base; base = base->next) {
+    walk_argument(base->pattern, nullptr, 0);
+    g_path_given = true;
+  }
+  if (!g_path_given && g_settings.list_all_by_default && g_settings.help_state == 0) {
+    walk_argument("*", nullptr, 0);
+    g_path_given = true;
+  }
+  set_output_suppressed(false);
+  flush_listing();
+}
+
+void release_patterns(PatternQueue* queue) {
+  for (PatternList* node = queue->head; node;) {
+    PatternList* next = node->next;
+    counted_free(node->pattern);
+    counted_free(node);
+    node = next;
+  }
+  *queue = PatternQueue();
+}
+
+void release_ranges(RangeFilter** list) {
+  for (RangeFilter* node = *list; node;) {
+    RangeFilter* next = node->next;
+    counted_free(node);
+    node = next;
+  }
+  *list = nullptr;
+}
+
+}  // namespace
+
+void global_cleanup() {
+  release_argument_echo();
+  counted_free(g_settings.time_fields);
+  g_settings.time_fields = nullptr;
+  counted_free(g_settings.version_types);
+  g_settings.version_types = nullptr;
+  if (g_settings.sort_order != DEFAULT_SORT_ORDER) counted_free(g_settings.sort_order);
+  g_settings.sort_order = const_cast<char*>(DEFAULT_SORT_ORDER);
+  counted_free(g_settings.output_format);
+  g_settings.output_format = nullptr;
+  counted_free(g_settings.attribute_letters);
+  g_settings.attribute_letters = nullptr;
+  release_argument_vector(&g_arguments);
+  release_listing_rows();
+  release_patterns(&g_settings.exclusion_list);
+  release_patterns(&g_settings.search_list);
+  release_patterns(&g_settings.base_folder_list);
+  release_patterns(&g_settings.line_list);
+  release_search_roots();
+  release_ranges(&g_settings.date_ranges);
+  release_ranges(&g_settings.size_ranges);
+  release_ranges(&g_settings.folder_count_ranges);
+}
+
+void run_program() {
+  start_up();
+  checks_and_set_up();
+  listing_phase();
+  if (g_output.console_available) g_settings.default_color = g_output.console.attributes;
+  reset_color();
+  if (g_settings.echo_arguments) std::printf("Command line: %s\n", argument_echo());
+  global_cleanup();
+  int status = 0;
+  pause_before_exit();
+  exit_process(status);
+}

@@ -1,0 +1,89 @@
+#include <cstring>
+
+#include "cmdline/settings.h"
+#include "control/ascii.h"
+#include "discovery/walk_entry.h"
+#include "output/color_console.h"
+#include "output/listing_rows.h"
+#include "output/listing_totals.h"
+
+namespace {
+
+bool is_folder_like(uint32_t attributes) {
+  return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+void store_raw_facts(const WalkEntry* entry) {
+  ListingRow* row = current_row();
+  if (!row) return;
+  row->access_time = entry->data.access_time;
+  row->creation_time = entry->data.creation_time;
+  row->write_time = entry->data.write_time;
+  row->attributes = entry->data.attributes;
+  row->size = entry->size;
+}
+
+void count_in_totals(const WalkEntry* entry) {
+  if (is_folder_like(entry->data.attributes)) {
+    ++g_listing_totals.directories;
+    emit_field(DIRECTORY_MARK, "%s", "");
+  } else {
+    ++g_listing_totals.files;
+  }
+  g_listing_totals.bytes += entry->size;
+}
+
+// Copies `text` into `out` in the case that /E or /L asks for.
+void apply_name_case(const char* text, char* out, size_t size) {
+  size_t i = 0;
+  for (; text[i] && i + 1 < size; ++i) {
+    char c = text[i];
+    out[i] = g_settings.name_case == 1 ? ascii_upper(c)
+             : g_settings.name_case == 2 ? ascii_lower(c)
+                                         : c;
+  }
+  out[i] = '\0';
+}
+
+bool quoting_applies(const char* path, const char* name) {
+  if (g_settings.quote_names == 1) return true;
+  if (g_settings.quote_names == 2) return std::strchr(path, ' ') || std::strchr(name, ' ');
+  return false;
+}
+
+void emit_path_and_name(const WalkEntry* entry) {
+  char path[2 * (MAX_PATH_CHARS + 1)];
+  char name[MAX_NAME_CHARS + 1];
+  char joined[2 * (MAX_PATH_CHARS + 1)];
+  std::strncpy(joined, entry->display_drive, sizeof joined - 1);
+  joined[sizeof joined - 1] = '\0';
+  std::strncat(joined, entry->display_folder, sizeof joined - std::strlen(joined) - 1);
+  apply_name_case(joined, path, sizeof path);
+  apply_name_case(entry->data.name, name, sizeof name);
+  if (g_settings.name_limit > 0 && static_cast<int>(std::strlen(name)) > g_settings.name_limit) {
+    name[g_settings.name_limit - 1] = 0x1A;
+    name[g_settings.name_limit] = '\0';
+  }
+  emit_field(SHORT_NAME, "%-*s", g_settings.show_short_names ? 13 : 0, "");
+  bool quote = quoting_applies(path, name);
+  emit_field(PATH, quote ? "\"%s" : "%s", path);
+  emit_field(NAME, quote ? "%s\"" : "%s", name);
+}
+
+void emit_junction_column(const WalkEntry* entry) {
+  if (g_settings.show_junction_targets == 0) return;
+  if (entry->annotation) emit_field(JUNCTION_TARGET, " [%s]", entry->annotation);
+}
+
+}  // namespace
+
+void emit_entry_row(WalkEntry* entry) {
+  // An empty emission opens the row, so that its raw facts have a place before any column.
+  emit_field(NO_SLOT, "%s", "");
+  store_raw_facts(entry);
+  count_in_totals(entry);
+  emit_path_and_name(entry);
+  emit_junction_column(entry);
+  reset_color();
+  emit_field(NO_SLOT, "\n");
+}

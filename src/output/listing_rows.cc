@@ -1,0 +1,225 @@
+#include "output/listing_rows.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "cmdline/settings.h"
+#include "control/console_output.h"
+#include "control/failure.h"
+#include "control/memory.h"
+#include "output/listing_flush.h"
+#include "output/listing_totals.h"
+#include "platform/limits.h"
+
+ListingTotals g_listing_totals = {0, 0, 0, 0, 0};
+
+namespace {
+
+constexpr uint32_t ROW_BLOCK = 1024;
+constexpr uint32_t FIRST_BUFFER = 70;
+constexpr uint32_t BUFFER_STEP = 40;
+
+ListingRow* g_rows = nullptr;
+uint32_t g_row_count = 0;
+uint32_t g_rows_allocated = 0;
+ListingRow* g_open_row = nullptr;
+bool g_direct = false;
+bool g_suppressed = false;
+
+[[noreturn]] void cannot_grow() {
+  print_message("Can't sort because of memory allocation error. Try using /O:U\n");
+  fatal_exit();
+}
+
+ListingRow* open_row() {
+  if (g_row_count == g_rows_allocated) {
+    size_t grown = static_cast<size_t>(g_rows_allocated) + ROW_BLOCK;
+    void* rows = counted_realloc(g_rows, grown * sizeof(ListingRow));
+    if (!rows) cannot_grow();
+    g_rows = static_cast<ListingRow*>(rows);
+    std::memset(g_rows + g_rows_allocated, 0, ROW_BLOCK * sizeof(ListingRow));
+    g_rows_allocated = static_cast<uint32_t>(grown);
+  }
+  ListingRow* row = &g_rows[g_row_count];
+  std::memset(row, 0, sizeof *row);
+  for (FieldSpan& span : row->slots) span = {EMPTY_SPAN, 0};
+  uint32_t capacity = g_row_count ? g_rows[0].capacity : FIRST_BUFFER;
+  if (capacity == 0) capacity = FIRST_BUFFER;  // the first row's text was released early
+  row->text = static_cast<char*>(counted_alloc_zeroed(capacity));
+  row->capacity = capacity;
+  row->sequence = g_row_count;
+  g_open_row = row;
+  return row;
+}
+
+// A stamp slot spans its time field: from its start to the end of the last piece of the field.
+void close_stamps(ListingRow* row) {
+  static const int STAMPS[3] = {ACCESS_STAMP, CREATION_STAMP, WRITE_STAMP};
+  for (int stamp : STAMPS) {
+    FieldSpan& span = row->slots[stamp];
+    if (span.start == EMPTY_SPAN) continue;
+    int end = span.start;
+    for (int piece = stamp - 4; piece < stamp; ++piece) {
+      const FieldSpan& p = row->slots[piece];
+      if (p.start != EMPTY_SPAN && p.start + p.length > end) end = p.start + p.length;
+    }
+    span.length = static_cast<int16_t>(end - span.start);
+  }
+}
+
+void close_row() {
+  close_stamps(g_open_row);
+  g_open_row = nullptr;
+  ++g_row_count;
+}
+
+// Formats into the row at its write position, growing the buffer by steps until the text fits.
+int append_text(ListingRow* row, const char* format, va_list args) {
+  for (;;) {
+    uint32_t room = row->capacity - row->write_pos;
+    va_list copy;
+    va_copy(copy, args);
+    int written = std::vsnprintf(row->text + row->write_pos, room, format, copy);
+    va_end(copy);
+    if (written < 0) return 0;
+    if (static_cast<uint32_t>(written) < room) return written;
+    uint32_t needed = row->write_pos + static_cast<uint32_t>(written) + 1;
+    if (needed > MAX_ROW_TEXT + 1) {
+      // Offsets are 16-bit: a row that would pass the limit keeps what fits.
+      if (row->capacity < MAX_ROW_TEXT + 1) {
+        void* grown = counted_realloc(row->text, MAX_ROW_TEXT + 1);
+        if (!grown) cannot_grow();
+        row->text = static_cast<char*>(grown);
+        row->capacity = MAX_ROW_TEXT + 1;
+        continue;
+      }
+      row->text[row->capacity - 1] = '\0';
+      return static_cast<int>(row->capacity - 1 - row->write_pos);
+    }
+    uint32_t capacity = row->capacity;
+    while (capacity < needed) capacity += BUFFER_STEP;
+    void* grown = counted_realloc(row->text, capacity);
+    if (!grown) cannot_grow();
+    row->text = static_cast<char*>(grown);
+    std::memset(row->text + row->capacity, 0, capacity - row->capacity);
+    row->capacity = capacity;
+  }
+}
+
+// Extension of a name: from the last "." after the last separator, dot included.
+int extension_length(const char* name, int length) {
+  for (int i = length - 1; i >= 0; --i) {
+    if (name[i] == '.') return length - i;
+    if (name[i] == '\\' || name[i] == '/') break;
+  }
+  return 0;
+}
+
+void record_slot(ListingRow* row, int target, uint32_t start, int written) {
+  FieldSpan& span = row->slots[target];
+  span.start = static_cast<uint16_t>(start);
+  if (target == PATH) {
+    span.length = static_cast<int16_t>(MAX_PATH_CHARS);
+  } else if (target == NAME) {
+    const FieldSpan& path = row->slots[PATH];
+    uint32_t from = path.start == EMPTY_SPAN ? start : path.start;
+    int bound = MAX_PATH_CHARS - static_cast<int>(start + static_cast<uint32_t>(written) - from);
+    span.length = static_cast<int16_t>(bound < -32768 ? -32768 : bound);
+    int ext = extension_length(row->text + start, written);
+    row->slots[EXTENSION] = {static_cast<uint16_t>(start + static_cast<uint32_t>(written - ext)),
+                             static_cast<int16_t>(ext)};
+  } else {
+    span.length = static_cast<int16_t>(written);
+  }
+}
+
+void emit_direct(int target, const char* format, va_list args) {
+  if ((g_settings.bare || g_settings.path_display == 3) && target != NO_SLOT && target != PATH &&
+      target != NAME)
+    return;
+  std::vprintf(format, args);
+  if (std::strchr(format, '\n')) paging_check(0);
+}
+
+void emit_collected(int target, const char* format, va_list args) {
+  ListingRow* row = g_open_row ? g_open_row : open_row();
+  if (target == DIRECTORY_MARK) {
+    row->is_directory = 1;
+    return;
+  }
+  if (format[0] == '\n' && format[1] == '\0') {
+    close_row();
+    return;
+  }
+  uint32_t start = row->write_pos;
+  int written = append_text(row, format, args);
+  if (target >= 0 && target < SLOT_COUNT) record_slot(row, target, start, written);
+  row->write_pos += static_cast<uint32_t>(written);
+}
+
+}  // namespace
+
+void emit_field(int target, const char* format, ...) {
+  if (!format) {
+    if (target == NO_SLOT) flush_listing();
+    return;
+  }
+  if (g_suppressed) return;
+  va_list args;
+  va_start(args, format);
+  if (g_direct) {
+    if (target != DIRECTORY_MARK) emit_direct(target, format, args);
+  } else {
+    emit_collected(target, format, args);
+  }
+  va_end(args);
+}
+
+ListingRow* current_row() { return g_direct ? nullptr : g_open_row; }
+
+const char* slot_text(const ListingRow* row, int slot) {
+  const FieldSpan& span = row->slots[slot];
+  return span.start == EMPTY_SPAN ? "" : row->text + span.start;
+}
+
+int slot_length(const ListingRow* row, int slot) {
+  const FieldSpan& span = row->slots[slot];
+  return span.start == EMPTY_SPAN ? 0 : span.length;
+}
+
+ListingRow* listing_rows() { return g_rows; }
+uint32_t listing_row_count() { return g_row_count; }
+
+void compact_listing_rows(bool (*keep)(ListingRow* row)) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < g_row_count; ++i) {
+    if (keep(&g_rows[i])) {
+      if (kept != i) g_rows[kept] = g_rows[i];
+      ++kept;
+    } else {
+      counted_free(g_rows[i].text);
+      g_rows[i].text = nullptr;
+    }
+  }
+  g_row_count = kept;
+}
+
+bool direct_mode() { return g_direct; }
+void set_direct_mode(bool on) {
+  g_direct = on;
+  if (on) g_open_row = nullptr;
+}
+void set_output_suppressed(bool on) { g_suppressed = on; }
+bool output_suppressed() { return g_suppressed; }
+
+void release_listing_rows() {
+  // Parent snapshots of stream rows share their file row's text and are owned by the stream
+  // producer; only the row texts are released here.
+  for (uint32_t i = 0; i < g_row_count; ++i) counted_free(g_rows[i].text);
+  if (g_open_row) counted_free(g_open_row->text);
+  counted_free(g_rows);
+  g_rows = nullptr;
+  g_row_count = g_rows_allocated = 0;
+  g_open_row = nullptr;
+}

@@ -1,0 +1,72 @@
+// Listing rows: every line of the listing is built field by field into one row, whose slots
+// record where each field's text lies; in direct mode the same emissions print at once.
+#pragma once
+#include <cstdint>
+
+// The fields of a row, in the order of the slot table.
+enum FieldSlot : int {
+  ACCESS_YEAR, ACCESS_MONTH, ACCESS_DAY, ACCESS_TIME, ACCESS_STAMP,
+  CREATION_YEAR, CREATION_MONTH, CREATION_DAY, CREATION_TIME, CREATION_STAMP,
+  WRITE_YEAR, WRITE_MONTH, WRITE_DAY, WRITE_TIME, WRITE_STAMP,
+  SIZE, FRAGMENTS, ATTRIBUTES, OWNER, UNIQUE_ID, HEX_NAME, FOLDER_COUNT, NAME_WIDTH,
+  SHORT_NAME, PATH, NAME, EXTENSION, COMPRESSED, MD5, CRC32,
+  SHA1, SHA224, SHA256, SHA384, SHA512, LINKS, COLOR_CODE, VERSION, DESCRIPTION,
+  JUNCTION_TARGET,
+  SLOT_COUNT,
+  NO_SLOT = -1,         // text of the row that belongs to no field
+  DIRECTORY_MARK = -2,  // no text: marks the open row as a folder
+};
+static_assert(SLOT_COUNT == 40, "a row has 40 field slots");
+
+// Where a field's text lies in its row: `start` is an offset into the row text, or EMPTY_SPAN
+// for a field that nothing emitted into.
+struct FieldSpan {
+  uint16_t start;
+  int16_t length;
+};
+constexpr uint16_t EMPTY_SPAN = 0xFFFF;
+// Row texts are addressed by 16-bit offsets: a row never grows beyond this many characters.
+constexpr uint32_t MAX_ROW_TEXT = 0xFFFE;
+
+struct ListingRow {
+  char* text;
+  uint32_t capacity;
+  uint32_t write_pos;
+  uint8_t is_directory;
+  uint8_t is_compressed;
+  ListingRow* parent;  // stream rows: a snapshot of the owning file's row
+  uint32_t sequence;
+  uint64_t access_time;
+  uint64_t creation_time;
+  uint64_t write_time;
+  uint64_t size;
+  uint64_t compressed_size;
+  uint32_t attributes;
+  FieldSpan slots[SLOT_COUNT];
+};
+
+// Emits formatted text into `target` of the open row (collecting mode) or prints it (direct
+// mode). A format of exactly "\n" ends the row. A null format with NO_SLOT flushes the listing.
+void emit_field(int target, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The open row, or nullptr (always nullptr in direct mode).
+ListingRow* current_row();
+
+// The text and length of a slot; a slot never filled gives "" and 0.
+const char* slot_text(const ListingRow* row, int slot);
+int slot_length(const ListingRow* row, int slot);
+
+// The collected rows.
+ListingRow* listing_rows();
+uint32_t listing_row_count();
+// Removes the rows for which `keep` is false, keeping the order, releasing their text.
+void compact_listing_rows(bool (*keep)(ListingRow* row));
+
+// Collecting versus direct output, and the /U suppression.
+bool direct_mode();
+void set_direct_mode(bool on);
+void set_output_suppressed(bool on);
+bool output_suppressed();
+
+// Releases every row (the end of the run).
+void release_listing_rows();

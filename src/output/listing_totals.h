@@ -1,0 +1,12 @@
+// The counts and bytes of the whole listing, as the summary and the error level read them.
+#pragma once
+#include <cstdint>
+
+struct ListingTotals {
+  uint64_t files;
+  uint64_t directories;
+  uint64_t bytes;
+  uint64_t compressed_files;
+  uint64_t compressed_bytes;
+};
+extern ListingTotals g_listing_totals;

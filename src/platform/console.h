@@ -1,0 +1,29 @@
+// The console: the terminal on standard output, its size, colours, keys and Ctrl-C.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct ConsoleInfo {
+  int buffer_width;   // columns of the screen buffer
+  int buffer_height;  // rows of the screen buffer
+  int window_left, window_top, window_right, window_bottom;  // visible window, inclusive
+  uint16_t attributes;  // the text attributes in force (0x07 at start)
+};
+
+// True when standard output is a terminal.
+bool stdout_is_terminal();
+// Fills `info` for the console on standard output; false with the last error set when standard
+// output is not a console.
+bool console_screen_info(ConsoleInfo* info);
+// Sets the console text attributes (foreground bits 0-3, background bits 4-7) by writing the
+// matching ANSI sequence to `stream`. The start attributes (0x07) write the terminal's reset so
+// that the user's own colours come back.
+void set_console_attributes(FILE* stream, uint16_t attributes);
+// Waits for one key from the terminal without echo and returns its code (Enter 13, ESC 27,
+// Ctrl-C 3). Returns -1 at once when there is no terminal to read from.
+int read_key_unechoed();
+// Runs `handler` on a thread of the platform's own when the user presses Ctrl-C. Returns false
+// when the handler could not be installed.
+bool install_interrupt_handler(void (*handler)());
+// True when a debugger is attached to the process.
+bool debugger_present();

@@ -1,0 +1,53 @@
+// The directory search and file attributes, shaped like the Windows calls the listing expects.
+#pragma once
+#include <cstdint>
+
+#include "platform/limits.h"
+
+constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr uint32_t FILE_ATTRIBUTE_HIDDEN = 0x2;
+constexpr uint32_t FILE_ATTRIBUTE_SYSTEM = 0x4;
+constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr uint32_t FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr uint32_t FILE_ATTRIBUTE_DEVICE = 0x40;
+constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr uint32_t FILE_ATTRIBUTE_TEMPORARY = 0x100;
+constexpr uint32_t FILE_ATTRIBUTE_SPARSE_FILE = 0x200;
+constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+constexpr uint32_t FILE_ATTRIBUTE_COMPRESSED = 0x800;
+constexpr uint32_t FILE_ATTRIBUTE_OFFLINE = 0x1000;
+constexpr uint32_t FILE_ATTRIBUTE_NOT_CONTENT_INDEXED = 0x2000;
+constexpr uint32_t FILE_ATTRIBUTE_ENCRYPTED = 0x4000;
+constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+// One directory entry as the search returns it. Times are FILETIMEs (100-ns units since
+// 1601-01-01 UTC). Folders and symbolic links report the size 0.
+struct FindData {
+  uint32_t attributes;
+  uint64_t creation_time;
+  uint64_t access_time;
+  uint64_t write_time;
+  uint64_t size;
+  char name[MAX_NAME_CHARS + 1];
+  char short_name[14];  // always empty on this platform: it has no 8.3 names
+};
+
+// What a search must fill. FIND_FULL fills every field with one status query per entry;
+// FIND_NAMES_ONLY promises only the name and the directory, reparse-point and hidden bits
+// (taken from the directory entry type where it is known, so most entries need no query).
+enum FindDetail { FIND_FULL = 0, FIND_NAMES_ONLY = 1 };
+
+struct FindSearch;
+
+// Starts a search for `pattern` (a folder and a last component with "*" and "?", matched with
+// the Windows rules). Fills `out` with the first entry and returns the search, or returns
+// nullptr with the last error set (ERROR_FILE_NOT_FOUND when nothing matched,
+// ERROR_PATH_NOT_FOUND when the folder is missing, ERROR_ACCESS_DENIED, ...).
+FindSearch* find_first(const char* pattern, FindData* out, FindDetail detail = FIND_FULL);
+// Fills `out` with the next entry; false at the end (ERROR_NO_MORE_FILES) or on failure.
+bool find_next(FindSearch* search, FindData* out);
+void find_close(FindSearch* search);
+
+// The attributes of a path (a symbolic link to a folder is DIRECTORY + REPARSE_POINT), or
+// INVALID_FILE_ATTRIBUTES with the last error set.
+uint32_t file_attributes(const char* path);

@@ -1,0 +1,26 @@
+// The process: its command line, environment, file streams and ending.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Records the program's arguments; called once from main before anything else.
+void set_process_arguments(int argc, char** argv);
+// The command line rebuilt from the arguments: elements joined by one blank; an element that
+// holds a blank or tab and no double quote is enclosed in double quotes.
+const char* command_line();
+
+// The value of an environment variable, or nullptr when it is not set. PATH is presented as
+// ";"-separated Windows-shaped folders; USERPROFILE, TEMP and TMP are derived when unset.
+// The text stays valid until the next call for the same name.
+const char* environment_value(const char* name);
+
+// Opens a file named by a Windows-shaped path as a C stream; nullptr with the last error set.
+FILE* open_file_stream(const char* path, const char* mode);
+// Reopens standard output onto the file; false with the last error set.
+bool reopen_stdout(const char* path, const char* mode);
+
+// Ends the process at once with the runtime's abnormal termination: "abnormal program
+// termination" on standard error and the status 3.
+[[noreturn]] void abnormal_termination();
+// Ends the process with `status` after flushing the C streams.
+[[noreturn]] void exit_process(int status);

@@ -1,0 +1,43 @@
+// System time, FILETIMEs and their conversion to and from local time.
+#pragma once
+#include <cstdint>
+
+// 100-ns units between 1601-01-01 and 1970-01-01.
+constexpr uint64_t FILETIME_UNIX_EPOCH = 116444736000000000ULL;
+
+struct SystemTime {
+  uint16_t year, month, day_of_week, day, hour, minute, second, milliseconds;
+};
+
+// The current time in UTC as a FILETIME.
+uint64_t system_time_as_filetime();
+// The FILETIME of a Unix time (seconds since 1970-01-01 UTC, negative before it, and the
+// nanoseconds within that second): 0 for a time before 1601, the largest value past the range.
+uint64_t unix_time_to_filetime(int64_t seconds, uint32_t nanoseconds);
+// The Unix time of a FILETIME: whole seconds and the nanoseconds within that second.
+void filetime_to_unix_time(uint64_t filetime, int64_t* seconds, uint32_t* nanoseconds);
+// UTC to local time with the offset in force now, and back. False on failure.
+bool filetime_to_local_filetime(uint64_t utc, uint64_t* local);
+bool local_filetime_to_filetime(uint64_t local, uint64_t* utc);
+// Calendar split of a FILETIME and back. False when the value is out of range (year > 30827).
+bool filetime_to_system_time(uint64_t filetime, SystemTime* out);
+bool system_time_to_filetime(const SystemTime* in, uint64_t* out);
+// Per-date conversion with the time-zone rules in force on that date. False on failure with the
+// last error set.
+bool utc_to_local_system_time(const SystemTime* utc, SystemTime* local);
+bool local_to_utc_system_time(const SystemTime* local, SystemTime* utc);
+
+constexpr uint32_t TIME_ZONE_ID_UNKNOWN = 0;
+constexpr uint32_t TIME_ZONE_ID_STANDARD = 1;
+constexpr uint32_t TIME_ZONE_ID_DAYLIGHT = 2;
+constexpr uint32_t TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
+
+struct TimeZoneInformation {
+  int32_t bias_minutes;           // UTC = local + bias
+  int32_t standard_bias_minutes;  // added to the bias in standard time
+  int32_t daylight_bias_minutes;  // added to the bias in daylight time
+  char standard_name[32];
+  char daylight_name[32];
+};
+// Fills `out` for the current time zone; returns one of the TIME_ZONE_ID values.
+uint32_t time_zone_information(TimeZoneInformation* out);
