@@ -77,11 +77,28 @@ void emit_junction_column(const WalkEntry* entry) {
 
 }  // namespace
 
+// The columns of a row, in the order they appear in its text.
 void emit_entry_row(WalkEntry* entry) {
   // An empty emission opens the row, so that its raw facts have a place before any column.
   emit_field(NO_SLOT, "%s", "");
+  // [colour of the entry]
+  // [time fields]
   store_raw_facts(entry);
   count_in_totals(entry);
+  // [size column]
+  // [compression column]
+  // [fragments]
+  // [attribute letters]
+  // [checksums]
+  // [links]
+  // [colour code]
+  // [owner]
+  // [unique id]
+  // [version]
+  // [description]
+  // [folder count]
+  // [name width]
+  // [hexadecimal name]
   emit_path_and_name(entry);
   emit_junction_column(entry);
   reset_color();

@@ -76,8 +76,15 @@ const char* read_set(const char* p, ByteSet& accepts) {
     add(members, static_cast<unsigned>(last));
     ++p;
   }
-  for (unsigned c = 1; c <= 255; ++c)
-    if (has(members, fold_ascii(static_cast<unsigned char>(c))) != negate) add(accepts, c);
+  // A text byte is looked up folded: a lower-case letter takes the bit of its capital, and a
+  // lower-case member (entered as the inside of a range) is never found.
+  constexpr uint64_t CAPITALS = uint64_t{0x3FFFFFF} << ('A' - 64);
+  constexpr uint64_t SMALL = uint64_t{0x3FFFFFF} << ('a' - 64);
+  accepts = members;
+  accepts.word[1] = (members.word[1] & ~SMALL) | ((members.word[1] & CAPITALS) << ('a' - 'A'));
+  if (negate)
+    for (uint64_t& w : accepts.word) w = ~w;
+  accepts.word[0] &= ~uint64_t{1};  // NUL ends the text and is never matched
   return p + 1;
 }
 

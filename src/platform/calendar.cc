@@ -92,15 +92,16 @@ bool filetime_to_system_time(uint64_t filetime, SystemTime* out) {
 }
 
 bool system_time_to_filetime(const SystemTime* in, uint64_t* out) {
-  bool valid = in->year >= MIN_YEAR && in->year <= MAX_YEAR && in->month >= 1 &&
-               in->month <= 12 && in->day >= 1 && in->day <= days_in_month(in->year, in->month) &&
-               in->hour < 24 && in->minute < 60 && in->second < 60 && in->milliseconds < 1000;
+  bool valid = in->year >= MIN_YEAR && in->year <= MAX_YEAR && in->month >= 1 && in->month <= 12 &&
+               in->day >= 1 && in->day <= days_in_month(in->year, in->month) && in->hour < 24 &&
+               in->minute < 60 && in->second < 60 && in->milliseconds < 1000;
   if (!valid) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return false;
   }
   uint64_t days = static_cast<uint64_t>(days_from_civil(in->year, in->month, in->day) - FIRST_DAY);
   uint64_t seconds = (in->hour * 60u + in->minute) * 60u + in->second;
-  *out = days * TICKS_PER_DAY + seconds * TICKS_PER_SECOND + in->milliseconds * TICKS_PER_MILLISECOND;
+  *out =
+      days * TICKS_PER_DAY + seconds * TICKS_PER_SECOND + in->milliseconds * TICKS_PER_MILLISECOND;
   return true;
 }

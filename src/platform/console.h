@@ -1,11 +1,12 @@
 // The console: the terminal on standard output, its size, colours, keys and Ctrl-C.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 struct ConsoleInfo {
-  int buffer_width;   // columns of the screen buffer
-  int buffer_height;  // rows of the screen buffer
+  int buffer_width;                                          // columns of the screen buffer
+  int buffer_height;                                         // rows of the screen buffer
   int window_left, window_top, window_right, window_bottom;  // visible window, inclusive
   uint16_t attributes;  // the text attributes in force (0x07 at start)
 };
@@ -19,6 +20,12 @@ bool console_screen_info(ConsoleInfo* info);
 // matching ANSI sequence to `stream`. The start attributes (0x07) write the terminal's reset so
 // that the user's own colours come back.
 void set_console_attributes(FILE* stream, uint16_t attributes);
+// Writes the ANSI SGR sequence for console text attributes into `out` (room for `size` bytes,
+// cut to fit and terminated when size > 0): "\x1b[0m" for the start attributes 0x07, otherwise
+// "\x1b[" + "1;" (bright foreground, bit 3) or "22;" + foreground 30-37 + ";" + background
+// 40-47 (100-107 when bit 7 is set) + "m", the colour bits being blue 1, green 2, red 4.
+// Returns the length of the whole sequence.
+size_t ansi_sequence(uint16_t attributes, char* out, size_t size);
 // Waits for one key from the terminal without echo and returns its code (Enter 13, ESC 27,
 // Ctrl-C 3). Returns -1 at once when there is no terminal to read from.
 int read_key_unechoed();

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // Copies `length` bytes of `text` into `out` (room for `size` bytes), cut to fit and terminated.
 void copy_part(char* out, size_t size, const char* text, size_t length) {

@@ -91,7 +91,7 @@ struct Launch {
 }
 
 // Reads the child's start report; fills r.error and reaps the child when it failed to start.
-bool started(Launch& l, pid_t pid, Run& r) {
+bool started(Launch& l, pid_t pid, RunResult& r) {
   close(l.report[1]);
   l.report[1] = -1;
   int code = 0;
@@ -114,7 +114,7 @@ struct Channel {
 // process group at the deadline. `input` goes to in_fd (closed when written); `on_output` runs
 // after every read.
 void pump(pid_t pid, std::vector<Channel> reads, int in_fd, std::string_view input,
-          Clock::time_point deadline, Run& r, const std::function<void()>& on_output) {
+          Clock::time_point deadline, RunResult& r, const std::function<void()>& on_output) {
   bool reaped = false;
   int wstatus = 0;
   size_t written = 0;
@@ -233,9 +233,10 @@ EnvChanges default_env() {
           {"LC_ALL", "C"}};
 }
 
-Run run_program(const std::string& program, const std::vector<std::string>& args,
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                 const RunOptions& opts) {
-  Run r{program, args, opts.cwd};
+  RunResult r;
+  r.program = program, r.args = args, r.cwd = opts.cwd;
   signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not kill the test
   Launch l(program, args, opts);
   int in[2], out[2], err[2];
@@ -269,7 +270,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& args
 PtyRun run_pty_program(const std::string& program, const std::vector<std::string>& args, int rows,
                        int cols, const std::vector<Key>& keys, const RunOptions& opts) {
   PtyRun r;
-  static_cast<Run&>(r) = Run{program, args, opts.cwd};
+  r.program = program, r.args = args, r.cwd = opts.cwd;
   r.rows = rows;
   r.cols = cols;
   Launch l(program, args, opts);
@@ -311,7 +312,7 @@ PtyRun run_pty_program(const std::string& program, const std::vector<std::string
   return r;
 }
 
-std::ostream& operator<<(std::ostream& os, const Run& r) {
+std::ostream& operator<<(std::ostream& os, const RunResult& r) {
   os << "\n  command: " << r.program;
   for (const auto& a : r.args) os << " '" << a << "'";
   os << "\n  cwd: " << (r.cwd.empty() ? "(inherited)" : r.cwd);
@@ -324,7 +325,7 @@ std::ostream& operator<<(std::ostream& os, const Run& r) {
 
 std::ostream& operator<<(std::ostream& os, const PtyRun& r) {
   os << "\n  terminal " << r.rows << "x" << r.cols << ", keys sent: " << r.keys_sent;
-  return os << static_cast<const Run&>(r);
+  return os << static_cast<const RunResult&>(r);
 }
 
 // ---- Fixture ------------------------------------------------------------------------------------
@@ -499,7 +500,7 @@ RunOptions Fixture::resolve(const RunOptions& opts) const {
   return o;
 }
 
-Run Fixture::run(const std::vector<std::string>& args, const RunOptions& opts) {
+RunResult Fixture::run(const std::vector<std::string>& args, const RunOptions& opts) {
   prepare();
   return run_program(opts.program.empty() ? molquen_binary() : opts.program, args, resolve(opts));
 }

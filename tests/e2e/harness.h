@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+// Tables of cases and fixture facts are written with designated initializers that name only the
+// fields they set; the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace e2e {
 
 // ---- Times --------------------------------------------------------------------------------------
@@ -65,7 +69,7 @@ struct RunOptions {
 };
 
 // The result of one run. On a terminal, `out` holds everything the terminal received.
-struct Run {
+struct RunResult {
   std::string program;
   std::vector<std::string> args;
   std::string cwd;
@@ -85,14 +89,14 @@ struct Key {
   int delay_ms = 0;
 };
 
-struct PtyRun : Run {
+struct PtyRun : RunResult {
   int rows = 0;
   int cols = 0;
   size_t keys_sent = 0;  // keys sent before the run ended
 };
 
 // Prints the command, working folder, status and both streams with visible control characters.
-std::ostream& operator<<(std::ostream& os, const Run& r);
+std::ostream& operator<<(std::ostream& os, const RunResult& r);
 std::ostream& operator<<(std::ostream& os, const PtyRun& r);
 
 // The program under test: $MOLQUEN_TEST_BINARY when set, else the path the build compiled in.
@@ -103,7 +107,7 @@ EnvChanges default_env();
 
 // Runs `program` with `args` (argv[0] is the program path) through pipes and captures both
 // streams and the exit status. opts.cwd must be absolute or empty (the current folder).
-Run run_program(const std::string& program, const std::vector<std::string>& args,
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                 const RunOptions& opts = {});
 
 // Runs `program` in a pseudo-terminal of rows x cols and types `keys` into it.
@@ -150,7 +154,7 @@ class Fixture {
   const std::string& skip_reason() const { return skip_reason_; }
 
   // Runs molquen with the default environment, HOME set to home(), then opts.env.
-  Run run(const std::vector<std::string>& args, const RunOptions& opts = {});
+  RunResult run(const std::vector<std::string>& args, const RunOptions& opts = {});
   PtyRun run_pty(const std::vector<std::string>& args, int rows, int cols,
                  const std::vector<Key>& keys, const RunOptions& opts = {});
 
@@ -292,7 +296,7 @@ struct E2ECase {
   std::string cwd;
   std::string stdin_text;
   Terminal terminal;  // on a terminal, out is compared with terminal_text()
-  std::function<void(const Run&, Fixture&)> check;  // further invariants
+  std::function<void(const RunResult&, Fixture&)> check;  // further invariants
   std::string program;                              // empty: molquen_binary()
 };
 

@@ -97,7 +97,7 @@ Expect expand(const Expect& e, const Fixture& fx) {
   return {e.how, expand(e.text, fx, re)};
 }
 
-std::string command_of(const Run& r) {
+std::string command_of(const RunResult& r) {
   std::string s = "  command: " + r.program;
   for (const auto& a : r.args) s += " '" + a + "'";
   return s + "\n  cwd: " + r.cwd + "\n";
@@ -275,7 +275,8 @@ void run_case(const E2ECase& c) {
   E2E_CHECK_FIXTURE(fx);
   std::vector<std::string> args;
   for (const auto& a : c.args) args.push_back(expand(a, fx));
-  RunOptions opts{expand(c.cwd, fx), c.env, c.stdin_text};
+  RunOptions opts;
+  opts.cwd = expand(c.cwd, fx), opts.env = c.env, opts.stdin_text = c.stdin_text;
   opts.program = c.program;
   for (auto& change : opts.env)
     if (change.value) change.value = expand(*change.value, fx);
@@ -284,11 +285,13 @@ void run_case(const E2ECase& c) {
   if (on_terminal)
     r = fx.run_pty(args, c.terminal.rows, c.terminal.cols, c.terminal.keys, opts);
   else
-    static_cast<Run&>(r) = fx.run(args, opts);
+    static_cast<RunResult&>(r) = fx.run(args, opts);
   ASSERT_TRUE(r.error.empty()) << r;
   EXPECT_FALSE(r.timed_out) << r;
   EXPECT_EQ(r.signal, 0) << r;
-  if (c.status >= 0) EXPECT_EQ(r.status, c.status) << r;
+  if (c.status >= 0) {
+    EXPECT_EQ(r.status, c.status) << r;
+  }
   if (on_terminal) {
     EXPECT_EQ(r.keys_sent, c.terminal.keys.size()) << "keys waited for in vain" << r;
     EXPECT_TRUE(meets(expand(c.out, fx), terminal_text(r.out))) << "terminal of\n" << command_of(r);

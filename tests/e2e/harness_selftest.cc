@@ -1,5 +1,7 @@
 // Checks of the end-to-end harness itself, run against the shell and small system tools.
+#include <gtest/gtest-spi.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +14,7 @@ namespace {
 
 const std::string SH = "/bin/sh";
 
-Run sh(const std::string& script, RunOptions opts = {}) {
+RunResult sh(const std::string& script, RunOptions opts = {}) {
   return run_program(SH, {"-c", script}, opts);
 }
 
@@ -23,7 +25,7 @@ struct stat stat_of(const std::string& p) {
 }
 
 TEST(HarnessRun, CapturesBothStreamsAndExitCode) {
-  Run r = sh("echo out; echo err >&2; exit 7");
+  RunResult r = sh("echo out; echo err >&2; exit 7");
   EXPECT_TRUE(r.error.empty()) << r;
   EXPECT_EQ(r.out, "out\n");
   EXPECT_EQ(r.err, "err\n");
@@ -33,7 +35,7 @@ TEST(HarnessRun, CapturesBothStreamsAndExitCode) {
 }
 
 TEST(HarnessRun, ReportsDeathBySignal) {
-  Run r = sh("kill -TERM $$");
+  RunResult r = sh("kill -TERM $$");
   EXPECT_EQ(r.status, -1) << r;
   EXPECT_EQ(r.signal, 15) << r;
 }
@@ -41,7 +43,7 @@ TEST(HarnessRun, ReportsDeathBySignal) {
 TEST(HarnessRun, KillsTheProcessGroupAtTheTimeLimit) {
   RunOptions o;
   o.timeout_ms = 300;
-  Run r = sh("sleep 30 & sleep 30; echo never", o);
+  RunResult r = sh("sleep 30 & sleep 30; echo never", o);
   EXPECT_TRUE(r.timed_out) << r;
   EXPECT_EQ(r.signal, 9) << r;
   EXPECT_EQ(r.out, "");
@@ -52,21 +54,21 @@ TEST(HarnessRun, MovesLargeStreamsBothWaysWithoutDeadlock) {
   for (int i = 0; i < 200000; ++i) input += "line " + std::to_string(i) + "\n";
   RunOptions o;
   o.stdin_text = input;
-  Run r = sh("tee /dev/stderr", o);
+  RunResult r = sh("tee /dev/stderr", o);
   EXPECT_EQ(r.status, 0) << r.err.size();
   EXPECT_EQ(r.out.size(), input.size());
   EXPECT_TRUE(r.out == input && r.err == input);
 }
 
 TEST(HarnessRun, ClosesStandardInputWhenNoTextIsGiven) {
-  Run r = sh("cat; echo done");
+  RunResult r = sh("cat; echo done");
   EXPECT_EQ(r.out, "done\n") << r;
 }
 
 TEST(HarnessRun, StartsWithAMinimalEnvironment) {
   setenv("MOLQUEN", "/S", 1);
   setenv("COLORDIR", "/nowhere", 1);
-  Run r = run_program("/usr/bin/env", {});
+  RunResult r = run_program("/usr/bin/env", {});
   unsetenv("MOLQUEN");
   unsetenv("COLORDIR");
   auto env = lines(r.out);
@@ -81,12 +83,12 @@ TEST(HarnessRun, StartsWithAMinimalEnvironment) {
 TEST(HarnessRun, AppliesEnvironmentChangesInOrder) {
   RunOptions o;
   o.env = {{"MOLQUEN", "/O:-S"}, {"TZ", std::nullopt}, {"LC_ALL", "de_DE"}, {"MOLQUEN", "/W"}};
-  Run r = sh("echo \"${MOLQUEN}|${TZ-unset}|${LC_ALL}\"", o);
+  RunResult r = sh("echo \"${MOLQUEN}|${TZ-unset}|${LC_ALL}\"", o);
   EXPECT_EQ(r.out, "/W|unset|de_DE\n") << r;
 }
 
 TEST(HarnessRun, ReportsAProgramThatCannotStart) {
-  Run r = run_program("/nonexistent/molquen", {});
+  RunResult r = run_program("/nonexistent/molquen", {});
   EXPECT_NE(r.error.find("cannot execute /nonexistent/molquen"), std::string::npos) << r;
   RunOptions o;
   o.cwd = "/nonexistent";
@@ -99,7 +101,7 @@ TEST(HarnessFixture, RunsInTheRootWithItsOwnHome) {
   ASSERT_TRUE(fx.dir("sub"));
   RunOptions o;
   o.program = SH;
-  Run r = fx.run({"-c", "pwd; echo $HOME"}, o);
+  RunResult r = fx.run({"-c", "pwd; echo $HOME"}, o);
   EXPECT_EQ(r.out, fx.root() + "\n" + fx.home() + "\n") << r;
   o.cwd = "sub";
   EXPECT_EQ(fx.run({"-c", "pwd"}, o).out, fx.path("sub") + "\n");
@@ -196,7 +198,8 @@ TEST(HarnessTimes, ParsesAndConvertsStamps) {
   for (const char* bad :
        {"2023-02-29 00:00:00", "2020-01-01 24:00:00", "2020-01-01", "2020-01-01 00:00:00.",
         "2020-01-01 00:00:00x", "2020-01-01 00:00:00.1234567890"}) {
-    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(utc(bad).set), "bad UTC time") << bad;
+    SCOPED_TRACE(bad);
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(utc(bad).set), "bad UTC time");
   }
 }
 
@@ -230,7 +233,7 @@ TEST(HarnessText, SplitsStripsAndMeasures) {
   EXPECT_EQ(strip_ansi("\x1b[1;31mred\x1b[0m \x1b]0;title\a\x1b(Bok\x1b]2;t\x1b\\!"), "red ok!");
   EXPECT_EQ(terminal_text("\x1b[Ka\r\nb\r"), "a\nb\r");
   EXPECT_EQ(visible("C:\\tmp\t\x1b[0m\r\x7f"), "C:\\tmp<TAB><ESC>[0m<CR><DEL>");
-  EXPECT_EQ(column_of("12  n\xc3\xa4me  x", "x"), 11u);
+  EXPECT_EQ(column_of("12  n\xc3\xa4me  x", "x"), 10u);
   EXPECT_EQ(column_of("abc", "z"), std::string::npos);
 }
 
@@ -273,7 +276,7 @@ const E2ECase SELF_CASES[] = {
      .program = SH},
     {.name = "root-in-a-line-regex",
      .args = {"-c", "printf '%s\\n' \"C:$(pwd | tr / '\\\\')\\x.txt\""},
-     .out = has_line("\\{root\\}\\\\x\\.txt"),
+     .out = has_line("{root}\\\\x\\.txt"),
      .program = SH},
     {.name = "stderr-and-status",
      .args = {"-c", "echo oops >&2; exit 3"},
@@ -297,7 +300,7 @@ const E2ECase SELF_CASES[] = {
     {.name = "aligned-column-invariant",
      .args = {"-c", "printf '    1 a\\n   22 bb\\n  333 ccc\\n'"},
      .check =
-         [](const Run& r, Fixture&) {
+         [](const RunResult& r, Fixture&) {
            auto ls = lines(r.out);
            ASSERT_EQ(ls.size(), 3u);
            EXPECT_EQ(column_of(ls[1], " bb"), column_of(ls[0], " a"));

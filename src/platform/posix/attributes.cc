@@ -23,8 +23,8 @@ struct EntryStatus {
   bool has_birth;
 };
 
-constexpr unsigned STATUS_MASK = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS |
-                                 STATX_ATIME | STATX_MTIME | STATX_BTIME;
+constexpr unsigned STATUS_MASK =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME;
 
 statx_timestamp timestamp_from(const struct timespec& time) {
   statx_timestamp stamp{};

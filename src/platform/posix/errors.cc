@@ -105,9 +105,13 @@ const ErrorText ERROR_TEXTS[] = {
 
 }  // namespace
 
-uint32_t last_error() { return thread_last_error; }
+uint32_t last_error() {
+  return thread_last_error;
+}
 
-void set_last_error(uint32_t code) { thread_last_error = code; }
+void set_last_error(uint32_t code) {
+  thread_last_error = code;
+}
 
 const char* system_error_text(uint32_t code) {
   for (const ErrorText& entry : ERROR_TEXTS) {

@@ -8,7 +8,9 @@
 // Room for a native path of the platform's longest length plus the terminator.
 constexpr size_t NATIVE_PATH_SIZE = MAX_PATH_CHARS + 1;
 
-inline bool is_path_separator(char c) { return c == '\\' || c == '/'; }
+inline bool is_path_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // Converts a Windows-shaped path into the native absolute path it names: resolved lexically
 // against the current folder as full_path_name does, drive C: becoming "/", "\" becoming "/".

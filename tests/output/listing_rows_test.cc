@@ -1,0 +1,108 @@
+#include "output/listing_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/limits.h"
+
+namespace {
+
+class ListingRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    release_listing_rows();
+    set_direct_mode(false);
+    set_output_suppressed(false);
+  }
+  void TearDown() override { release_listing_rows(); }
+  static std::string slot(const ListingRow* row, int s) {
+    return std::string(slot_text(row, s), static_cast<size_t>(slot_length(row, s)));
+  }
+};
+
+TEST_F(ListingRows, SlotsKeepTheirTextWhenTheBufferGrows) {
+  emit_field(SIZE, "%*s ", 14, "1,536");
+  emit_field(ATTRIBUTES, "%s ", "RHSAD");
+  std::string long_path(300, 'p');
+  emit_field(PATH, "%s", long_path.c_str());
+  emit_field(NAME, "%s", "report.final.txt");
+  emit_field(NO_SLOT, "\n");
+  ASSERT_EQ(listing_row_count(), 1u);
+  const ListingRow* row = &listing_rows()[0];
+  EXPECT_EQ(slot(row, SIZE), "         1,536 ");
+  EXPECT_EQ(slot(row, ATTRIBUTES), "RHSAD ");
+  EXPECT_EQ(std::string(slot_text(row, PATH), 300), long_path);
+  EXPECT_EQ(slot_length(row, PATH), MAX_PATH_CHARS);
+  EXPECT_EQ(slot(row, EXTENSION), ".txt");
+  EXPECT_EQ(slot_length(row, NAME), MAX_PATH_CHARS - 316);
+  EXPECT_EQ(row->capacity % 10, 0u);  // 70 bytes grown in steps of 40
+  EXPECT_EQ(slot_length(row, OWNER), 0);
+  EXPECT_STREQ(slot_text(row, OWNER), "");
+}
+
+TEST_F(ListingRows, OnlyAPlainLineFeedEndsARow) {
+  emit_field(NAME, "%s\n", "a");
+  emit_field(NO_SLOT, "%s", "\n");
+  EXPECT_EQ(listing_row_count(), 0u);
+  emit_field(NO_SLOT, "\n");
+  ASSERT_EQ(listing_row_count(), 1u);
+  EXPECT_STREQ(listing_rows()[0].text, "a\n\n");
+}
+
+TEST_F(ListingRows, ExtensionOfNamesWithoutDotIsEmptyAtTheEnd) {
+  emit_field(PATH, "%s", "C:\\dir.d\\");
+  emit_field(NAME, "%s", "Makefile");
+  emit_field(NO_SLOT, "\n");
+  emit_field(NAME, "%s\"", "quoted.c");
+  emit_field(NO_SLOT, "\n");
+  const ListingRow* rows = listing_rows();
+  EXPECT_EQ(slot_length(&rows[0], EXTENSION), 0);
+  EXPECT_EQ(slot_text(&rows[0], EXTENSION), rows[0].text + rows[0].write_pos);
+  EXPECT_EQ(slot(&rows[1], EXTENSION), ".c\"");
+}
+
+TEST_F(ListingRows, StampSpansItsTimeFieldPieces) {
+  emit_field(WRITE_STAMP, "%s", "");
+  emit_field(WRITE_MONTH, "%02d", 3);
+  emit_field(NO_SLOT, "/");
+  emit_field(WRITE_DAY, "%02d", 7);
+  emit_field(NO_SLOT, "/");
+  emit_field(WRITE_YEAR, "%04d", 2011);
+  emit_field(NO_SLOT, " ");
+  emit_field(WRITE_TIME, "%s", "16:05 ");
+  emit_field(NAME, "%s", "a.txt");
+  emit_field(NO_SLOT, "\n");
+  const ListingRow* row = &listing_rows()[0];
+  EXPECT_EQ(slot(row, WRITE_STAMP), "03/07/2011 16:05 ");
+  EXPECT_EQ(slot_length(row, ACCESS_STAMP), 0);
+}
+
+TEST_F(ListingRows, LaterRowsStartWithTheFirstRowsCapacity) {
+  std::string wide(500, 'x');
+  emit_field(NAME, "%s", wide.c_str());
+  emit_field(NO_SLOT, "\n");
+  emit_field(NAME, "%s", "b");
+  emit_field(NO_SLOT, "\n");
+  EXPECT_EQ(listing_rows()[1].capacity, listing_rows()[0].capacity);
+  EXPECT_EQ(listing_rows()[1].sequence, 1u);
+}
+
+TEST_F(ListingRows, ManyRowsGrowTheArrayInBlocks) {
+  for (int i = 0; i < 2500; ++i) {
+    emit_field(NAME, "%d", i);
+    emit_field(NO_SLOT, "\n");
+  }
+  ASSERT_EQ(listing_row_count(), 2500u);
+  EXPECT_STREQ(listing_rows()[2499].text, "2499");
+  EXPECT_EQ(listing_rows()[1024].sequence, 1024u);
+}
+
+TEST_F(ListingRows, SuppressedOutputStoresNothing) {
+  set_output_suppressed(true);
+  emit_field(NAME, "%s", "a");
+  emit_field(NO_SLOT, "\n");
+  EXPECT_EQ(listing_row_count(), 0u);
+}
+
+}  // namespace
