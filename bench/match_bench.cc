@@ -20,8 +20,8 @@ void match_one(benchmark::State& state, const char* text, const char* pattern) {
 template <MatchFn matcher>
 void match_names(benchmark::State& state, const char* pattern) {
   static const char* const NAMES[] = {
-      "README.TXT", "main.cc",      "molquen.exe",         "Makefile",
-      "notes.txt",  "a.out",        "CMakeLists.txt",      "regex_bench.cc",
+      "README.TXT",  "main.cc",      "molquen.exe",        "Makefile",
+      "notes.txt",   "a.out",        "CMakeLists.txt",     "regex_bench.cc",
       "desktop.ini", "IMG_2041.JPG", "build-output.log.1", "thumbs.db",
   };
   for (auto _ : state)
@@ -29,7 +29,9 @@ void match_names(benchmark::State& state, const char* pattern) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(NAMES)));
 }
 
-void BM_WildcardTypical(benchmark::State& state) { match_names<wildcard_match>(state, "*.txt"); }
+void BM_WildcardTypical(benchmark::State& state) {
+  match_names<wildcard_match>(state, "*.txt");
+}
 void BM_WildcardTypicalTwoStars(benchmark::State& state) {
   match_names<wildcard_match>(state, "*e*.c?");
 }
@@ -43,7 +45,9 @@ void BM_WildcardLongNameTwelveStars(benchmark::State& state) {
   match_one<wildcard_match>(state, LONG_A.c_str(), "*a*a*a*a*a*a*a*a*a*a*a*a*b");
 }
 
-void BM_RegexTypicalSuffix(benchmark::State& state) { match_names<regex_match>(state, "\\.txt$"); }
+void BM_RegexTypicalSuffix(benchmark::State& state) {
+  match_names<regex_match>(state, "\\.txt$");
+}
 void BM_RegexTypicalAnchoredSet(benchmark::State& state) {
   match_names<regex_match>(state, "^[a-m].*\\.c+$");
 }

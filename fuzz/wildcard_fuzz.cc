@@ -9,6 +9,11 @@
 
 namespace {
 
+// Folds "a" to "z" only.
+unsigned char fold(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
 bool table_match(const std::string& text, const std::string& pattern) {
   size_t n = text.size();
   size_t m = pattern.size();
@@ -23,7 +28,7 @@ bool table_match(const std::string& text, const std::string& pattern) {
       if (p == '*')
         can[i][j] = can[i][j + 1] || can[i + 1][j];
       else
-        can[i][j] = (p == '?' || fold_ascii(p) == fold_ascii(t)) && can[i + 1][j + 1];
+        can[i][j] = (p == '?' || fold(p) == fold(t)) && can[i + 1][j + 1];
     }
   return can[0][0] != 0;
 }

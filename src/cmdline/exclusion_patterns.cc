@@ -17,33 +17,28 @@ PatternList* append_pattern(PatternQueue* queue, const char* text, unsigned flag
   return node;
 }
 
-bool add_exclusion_pattern(char* argument, bool list_open, int pass) {
-  // The argument is read again in later passes, so its closing bracket must stay in place:
-  // the word is cut in a copy.
-  char* copy = counted_strdup(argument);
+bool add_exclusion_pattern(const char* argument, bool list_open, int pass) {
+  const char* close = list_open ? std::strchr(argument, ']') : nullptr;
+  if (close) list_open = false;
+  if (pass != 1) return list_open;
+  // The word is cut in a copy, so that the argument keeps its closing bracket for later passes.
+  size_t length = close ? static_cast<size_t>(close - argument) : std::strlen(argument);
+  char* copy = static_cast<char*>(counted_alloc_zeroed(length + 1));
+  std::memcpy(copy, argument, length);
   char* word = copy;
-  if (list_open) {
-    if (char* close = std::strchr(word, ']')) {
-      *close = '\0';
-      list_open = false;
-    }
-  }
-  if (pass != 1) {
-    counted_free(copy);
-    return list_open;
-  }
   unsigned path_matters = 0;
   if (*word == '\\') {
     path_matters = 1;
     ++word;
+    --length;
   }
-  size_t length = std::strlen(word);
   while (length && word[length - 1] == ' ') word[--length] = '\0';
   if (length >= 2 && word[0] == '"' && word[length - 1] == '"') {
-    word[length - 1] = '\0';
+    word[--length] = '\0';
     ++word;
+    --length;
   }
-  append_pattern(&g_settings.exclusion_list, word, path_matters);
+  if (length) append_pattern(&g_settings.exclusion_list, word, path_matters);
   counted_free(copy);
   return list_open;
 }

@@ -1,11 +1,17 @@
-// Words of the exclusion list (/N:, /NP: and the /[! pattern list).
+// Words of the exclusion list (/N:, /NP: and the /[! pattern list), and the appending of
+// pattern nodes to any of the pattern lists.
 #pragma once
 
-// Adds `word` to the exclusion list in pass 1: a leading backslash makes the path matter,
-// trailing blanks and surrounding double quotes are removed. With `list_open` set, a "]" in the
-// word ends the word and closes the list. Returns the new open-list flag.
-bool add_exclusion_pattern(char* word, bool list_open, int pass);
-
-// Appends a counted copy of `text` as a new node at the end of `queue`.
 struct PatternQueue;
-struct PatternList* append_pattern(PatternQueue* queue, const char* text, unsigned flag);
+struct PatternList;
+
+// Adds `word` to the exclusion list. With `list_open` set, a "]" in the word ends the word and
+// clears the flag. Outside pass 1 nothing more is done. In pass 1 a leading backslash makes the
+// path matter (the node's flag), trailing blanks and then a pair of surrounding double quotes
+// are removed, and the rest becomes a new node at the end of the list; a word left empty adds
+// nothing. The word itself is never changed: later passes read the argument again. Returns the
+// new open-list flag.
+bool add_exclusion_pattern(const char* word, bool list_open, int pass);
+
+// Appends a counted copy of `text` as a new node at the end of `queue`; returns the node.
+PatternList* append_pattern(PatternQueue* queue, const char* text, unsigned flag);

@@ -15,11 +15,11 @@ constexpr uint32_t DISABLE = 0;
 
 // One pattern of the exclusion, search, base-folder or line list, in the order given.
 struct PatternList {
-  char* pattern;       // owned pattern text
-  uint32_t flag;       // name lists: nonzero = test the full path; line list: ENABLE or DISABLE
-  uint32_t hits;       // successful matches of this node so far
-  MatchFn matcher;     // wildcard_match or regex_match
-  PatternList* next;   // following node, or null
+  char* pattern;      // owned pattern text
+  uint32_t flag;      // name lists: nonzero = test the full path; line list: ENABLE or DISABLE
+  uint32_t hits;      // successful matches of this node so far
+  MatchFn matcher;    // wildcard_match or regex_match
+  PatternList* next;  // following node, or null
 };
 
 // The prefix that marks a single pattern as a regular expression.

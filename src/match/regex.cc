@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "match/wildcard.h"
+#include "control/ascii.h"
 
 void (*regex_timer_hook)(bool start) = nullptr;
 
@@ -12,25 +12,40 @@ namespace {
 
 constexpr int32_t UNBOUNDED = 0x7FFFFFFF;
 
+// ASCII-only case folding of a text byte; bytes from 128 up are returned unchanged.
+unsigned char fold(unsigned char c) {
+  return static_cast<unsigned char>(ascii_upper(static_cast<char>(c)));
+}
+
 // A set of byte values, one bit each.
 struct ByteSet {
   uint64_t word[4];
 };
 
-bool has(const ByteSet& s, unsigned c) { return ((s.word[c >> 6] >> (c & 63)) & 1) != 0; }
-void add(ByteSet& s, unsigned c) { s.word[c >> 6] |= uint64_t{1} << (c & 63); }
+bool has(const ByteSet& s, unsigned c) {
+  return ((s.word[c >> 6] >> (c & 63)) & 1) != 0;
+}
+void add(ByteSet& s, unsigned c) {
+  s.word[c >> 6] |= uint64_t{1} << (c & 63);
+}
 
 // Adds the text bytes equal to `value` after case folding. A code of 0 or above 255 names no
 // byte of a text and adds nothing; codes 128 to 255 add that byte.
 void add_literal(ByteSet& s, unsigned value) {
   if (value == 0 || value > 255) return;
-  unsigned upper = fold_ascii(static_cast<unsigned char>(value));
+  unsigned upper = fold(static_cast<unsigned char>(value));
   add(s, upper);
   if (upper >= 'A' && upper <= 'Z') add(s, upper - 'A' + 'a');
 }
 
+// Adds every byte value from `low` to `high` (both at most 255), a word at a time.
 void add_range(ByteSet& s, unsigned low, unsigned high) {
-  for (unsigned c = low; c <= high; ++c) add(s, c);
+  for (unsigned w = low >> 6; w <= high >> 6; ++w) {
+    unsigned from = w == low >> 6 ? low & 63 : 0;
+    unsigned to = w == high >> 6 ? high & 63 : 63;
+    uint64_t upto = to == 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
+    s.word[w] |= upto & ~((uint64_t{1} << from) - 1);
+  }
 }
 
 enum AtomKind { ATOM_END_OF_PATTERN, ATOM_END_ANCHOR, ATOM_CHAR, ATOM_ERROR };
@@ -64,15 +79,16 @@ const char* read_set(const char* p, ByteSet& accepts) {
     if (c == '-' && last >= 0) {
       unsigned char end = static_cast<unsigned char>(p[1]);
       if (end == 0) return nullptr;
-      int high = fold_ascii(end);
-      int low = last > 255 ? last : fold_ascii(static_cast<unsigned char>(last));
-      if (low <= 255) add_range(members, static_cast<unsigned>(low),
-                                static_cast<unsigned>(high < low ? low : high));
+      int high = fold(end);
+      int low = last > 255 ? last : fold(static_cast<unsigned char>(last));
+      if (low <= 255)
+        add_range(members, static_cast<unsigned>(low),
+                  static_cast<unsigned>(high < low ? low : high));
       last = high + 1;
       p += 2;
       continue;
     }
-    last = fold_ascii(c);
+    last = fold(c);
     add(members, static_cast<unsigned>(last));
     ++p;
   }
@@ -213,8 +229,12 @@ struct Positions {
   uint64_t word[POSITION_WORDS];
 };
 
-bool test(const Positions& s, int64_t q) { return ((s.word[q >> 6] >> (q & 63)) & 1) != 0; }
-void set(Positions& s, int64_t q) { s.word[q >> 6] |= uint64_t{1} << (q & 63); }
+bool test(const Positions& s, int64_t q) {
+  return ((s.word[q >> 6] >> (q & 63)) & 1) != 0;
+}
+void set(Positions& s, int64_t q) {
+  s.word[q >> 6] |= uint64_t{1} << (q & 63);
+}
 
 // Fills `to` with every position q that some position p of `from` (first to last, both set)
 // reaches through the quantified atom: min <= q - p <= max and every text byte in [p, q) is
@@ -256,9 +276,9 @@ bool bounds(const Positions& s, int64_t limit, int64_t& first, int64_t& last) {
   return first >= 0;
 }
 
-// Runs `pattern` over `text` (of `length` bytes) from every start position in [0, starts_end] at once (a start of
-// 0 only when starts_end is 0). Returns 0 on a match, else one plus the offset of the atom at
-// which the positions ran out or of the syntax error.
+// Runs `pattern` over `text` (of `length` bytes) from every start position in [0, starts_end] at
+// once (a start of 0 only when starts_end is 0). Returns 0 on a match, else one plus the offset of
+// the atom at which the positions ran out or of the syntax error.
 int run(const char* text, int64_t length, const char* pattern, int64_t starts_end) {
   const unsigned char* subject = reinterpret_cast<const unsigned char*>(text);
   int64_t limit = length < REGEX_TEXT_LIMIT ? length : REGEX_TEXT_LIMIT;
@@ -307,7 +327,9 @@ int regex_step(const char* subject, const char* pattern) {
   }
 }
 
-bool regex_pattern_valid(const char* pattern) { return regex_step(nullptr, pattern) == 0; }
+bool regex_pattern_valid(const char* pattern) {
+  return regex_step(nullptr, pattern) == 0;
+}
 
 int regex_match(const char* name, const char* pattern) {
   if (regex_timer_hook != nullptr) regex_timer_hook(true);

@@ -1,5 +1,16 @@
 #include "match/wildcard.h"
 
+#include "control/ascii.h"
+
+namespace {
+
+// ASCII-only case folding of a text byte; bytes from 128 up are returned unchanged.
+unsigned char fold(unsigned char c) {
+  return static_cast<unsigned char>(ascii_upper(static_cast<char>(c)));
+}
+
+}  // namespace
+
 // The matcher keeps one resume point: the place after the most recent star and the text
 // position that star currently stands for. On a mismatch the star swallows one more character
 // and matching resumes after it. Going back to an earlier star is never needed, because the
@@ -14,7 +25,7 @@ int wildcard_match(const char* text, const char* pattern) {
     if (*p == '*') {
       after_star = ++p;
       star_text = t;
-    } else if (*p != 0 && (*p == '?' || fold_ascii(*p) == fold_ascii(*t))) {
+    } else if (*p != 0 && (*p == '?' || fold(*p) == fold(*t))) {
       ++p;
       ++t;
     } else if (after_star != nullptr) {

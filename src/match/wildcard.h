@@ -1,11 +1,6 @@
 // The wildcard language of name patterns: "*" for any run of characters, "?" for exactly one.
 #pragma once
 
-// Folds the ASCII letters "a" to "z" onto "A" to "Z"; every other byte is returned unchanged.
-inline unsigned char fold_ascii(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
 // A MatchFn: returns 1 when the whole of `text` matches `pattern`, 0 otherwise. "*" matches any
 // run of characters including none, "?" exactly one character, and every other byte itself
 // with ASCII letters compared without case. There is no escape and no character class; a dot

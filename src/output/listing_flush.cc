@@ -5,11 +5,14 @@
 
 #include "cmdline/settings.h"
 #include "control/ascii.h"
+#include "control/console_output.h"
 #include "match/line_patterns.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
+#include "output/format_row.h"
 #include "output/print_row.h"
 #include "output/row_sort.h"
+#include "output/wide_layout.h"
 
 namespace {
 
@@ -19,8 +22,9 @@ bool g_line_enable_patterns = false;
 // patterns exist and none matches. The totals lose what a dropped row counted.
 bool keep_row_for_line_patterns(ListingRow* row) {
   PatternList* list = g_settings.line_list.head;
-  bool drop = match_line_patterns(list, row->text, DISABLE) ||
-              (g_line_enable_patterns && !match_line_patterns(list, row->text, ENABLE));
+  FILE* trace = g_settings.trace ? stdout : nullptr;
+  bool drop = match_line_patterns(list, row->text, DISABLE, trace) ||
+              (g_line_enable_patterns && !match_line_patterns(list, row->text, ENABLE, trace));
   if (!drop) return true;
   if (row->is_directory) {
     --g_listing_totals.directories;
@@ -48,14 +52,169 @@ void sort_and_filter() {
   filter_lines();
 }
 
+
+enum TraceId : unsigned { TRACE_MAX_WIDTH = 500 };
+
+int slot_start(const ListingRow* row, int slot) {
+  uint16_t start = row->slots[slot].start;
+  return start == EMPTY_SPAN ? -1 : start;
+}
+
+int leading_blanks(const char* text, int length) {
+  int n = 0;
+  while (n < length && text[n] == ' ') ++n;
+  return n;
+}
+
+// The widest size text of the listing: the size column without its padding and final blank.
+int widest_size_text() {
+  int widest = 0;
+  ListingRow* rows = listing_rows();
+  for (uint32_t i = 0; i < listing_row_count(); ++i) {
+    int start = slot_start(&rows[i], SIZE);
+    if (start < 0) continue;
+    int length = bounded_slot_length(&rows[i], SIZE);
+    int text = length - leading_blanks(rows[i].text + start, length) - 1;
+    if (text > widest) widest = text;
+  }
+  return widest;
+}
+
+// Removes `k` characters at the start of the size column and shortens its recorded length to
+// the bare size; every field after it moves left with the text.
+void trim_size_column(ListingRow* row, int k) {
+  int start = slot_start(row, SIZE);
+  char* at = row->text + start;
+  std::memmove(at, at + k, std::strlen(at + k) + 1);
+  row->write_pos -= static_cast<uint32_t>(k);
+  int length = row->slots[SIZE].length - k;
+  while (length > 0 && at[length - 1] == ' ') --length;
+  row->slots[SIZE].length = static_cast<int16_t>(length);
+  for (FieldSpan& span : row->slots)
+    if (span.start != EMPTY_SPAN && span.start > start) span.start -= static_cast<uint16_t>(k);
+}
+
+// /S:*: the size column keeps only as much padding as the widest size needs (none in wide
+// output). Never more than the padding itself is removed.
+void apply_minimum_size_width() {
+  if (!g_settings.show_size || !g_settings.size_min_width) return;
+  int widest = widest_size_text();
+  ListingRow* rows = listing_rows();
+  for (uint32_t i = 0; i < listing_row_count(); ++i) {
+    ListingRow* row = &rows[i];
+    int start = slot_start(row, SIZE);
+    if (start < 0) continue;
+    int length = bounded_slot_length(row, SIZE);
+    int blanks = leading_blanks(row->text + start, length);
+    int k = wide_output() ? blanks : length - widest - 1;
+    if (k > blanks) k = blanks;
+    if (k > 0) trim_size_column(row, k);
+  }
+}
+
+uint32_t text_after(const ListingRow* row, int slot) {
+  int start = slot_start(row, slot);
+  return start < 0 ? 0 : static_cast<uint32_t>(std::strlen(row->text + start));
+}
+
+void trace_widths(const ListingRow* row, uint32_t full_before, uint32_t full, uint32_t path,
+                  uint32_t name, const RowWidths& widths) {
+  int start = slot_start(row, PATH);
+  std::printf("%5u>Calculating max width \"%s\" MW(%u", TRACE_MAX_WIDTH,
+              start < 0 ? "" : row->text + start, full_before);
+  std::printf(",%u)%u", full, widths.widest_full);
+  std::printf(" MPW(%u)%u", path, widths.widest_path);
+  std::printf(" MFW(%u)%u\n", name, widths.widest_name);
+}
+
+// The widest full text, path and name over all rows. A wide cell prints the path part padded
+// to the widest path before its name part, so the cells are made wide enough for that too.
+void measure_widths(RowWidths* widths) {
+  *widths = {0, 0, 0};
+  uint32_t widest_cell_tail = 0;
+  ListingRow* rows = listing_rows();
+  for (uint32_t i = 0; i < listing_row_count(); ++i) {
+    const ListingRow* row = &rows[i];
+    uint32_t full_before = text_after(row, PATH);
+    uint32_t size_addition =
+        size_in_wide_cells() ? static_cast<uint32_t>(bounded_slot_length(row, SIZE)) + 2 : 0;
+    uint32_t full = full_before + size_addition;
+    int path_start = slot_start(row, PATH), name_start = slot_start(row, NAME);
+    uint32_t path = path_start >= 0 && name_start >= path_start
+                        ? static_cast<uint32_t>(name_start - path_start)
+                        : 0;
+    uint32_t name = text_after(row, NAME);
+    RowParts parts;
+    select_row_parts(row, &parts);
+    uint32_t tail = static_cast<uint32_t>(parts.name_length) + size_addition;
+    if (full > widths->widest_full) widths->widest_full = full;
+    if (path > widths->widest_path) widths->widest_path = path;
+    if (name > widths->widest_name) widths->widest_name = name;
+    if (tail > widest_cell_tail) widest_cell_tail = tail;
+    if (g_settings.trace) trace_widths(row, full_before, full, path, name, *widths);
+  }
+  if (!wide_output()) return;
+  if (wide_name_cells() && widths->widest_path + widest_cell_tail > widths->widest_full)
+    widths->widest_full = widths->widest_path + widest_cell_tail;
+  widths->widest_full += 1;
+}
+
+// /W=: a cell holds the widest formatted line and two blanks.
+uint32_t full_format_cell_width(const PrintState& state) {
+  uint32_t widest = 0;
+  ListingRow* rows = listing_rows();
+  for (uint32_t i = 0; i < listing_row_count(); ++i) {
+    RowParts parts;
+    select_row_parts(&rows[i], &parts);
+    TextSink counter = {nullptr, 0};
+    format_row(&counter, &rows[i], parts, state.widths, state.format);
+    if (counter.count > widest) widest = counter.count;
+  }
+  return widest + 2;
+}
+
+void lay_out(PrintState* state) {
+  uint32_t count = listing_row_count();
+  state->layout.line_width = listing_line_width();
+  if (wide_name_cells())
+    compute_wide_layout(&state->layout, count, state->widths.widest_full, g_settings.wide_columns);
+  else if (wide_output())
+    compute_wide_layout(&state->layout, count, full_format_cell_width(*state),
+                        g_settings.wide_columns);
+  else
+    compute_wide_layout(&state->layout, count, state->layout.line_width, 0);
+}
+
+void print_rows(PrintState* state) {
+  ListingRow* rows = listing_rows();
+  uint32_t count = listing_row_count();
+  if (!wide_output()) {
+    for (uint32_t i = 0; i < count; ++i) print_row(state, &rows[i]);
+    return;
+  }
+  uint64_t positions = static_cast<uint64_t>(state->layout.lines) * state->layout.columns;
+  for (uint64_t p = 0; p < positions; ++p) {
+    uint32_t index =
+        wide_cell_row(state->layout, static_cast<uint32_t>(p), g_settings.wide_vertical);
+    print_row(state, index < count ? &rows[index] : nullptr);
+  }
+  if (state->column != 0) {
+    paging_check(0);
+    std::fputs("\n", state->out ? state->out : stdout);
+    state->column = 0;
+  }
+}
+
 }  // namespace
 
 void flush_listing() {
   if (output_suppressed()) return;
   sort_and_filter();
-  ListingRow* rows = listing_rows();
-  uint32_t count = listing_row_count();
+  apply_minimum_size_width();
   PrintState state = {};
-  for (uint32_t i = 0; i < count; ++i) print_row(&state, &rows[i]);
+  state.format = g_settings.output_format;
+  if (wide_output() || g_settings.justify_names) measure_widths(&state.widths);
+  lay_out(&state);
+  print_rows(&state);
   set_direct_mode(true);
 }

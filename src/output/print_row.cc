@@ -1,14 +1,96 @@
 #include "output/print_row.h"
 
-#include <cstdio>
+#include <cstring>
 
+#include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "output/color_console.h"
 #include "output/listing_rows.h"
 
+namespace {
+
+int text_from(const ListingRow* row, int slot) {
+  uint16_t start = row->slots[slot].start;
+  return start == EMPTY_SPAN ? -1 : start;
+}
+
+ListingRow make_empty_row() {
+  ListingRow row = {};
+  static char nothing[1] = "";
+  row.text = nothing;
+  for (FieldSpan& span : row.slots) span = {EMPTY_SPAN, 0};
+  return row;
+}
+
+// /X: the short name up to its first blank, when the column holds one that does not begin
+// with a blank.
+bool short_name_part(const ListingRow* row, RowParts* parts) {
+  if (!g_settings.show_short_names) return false;
+  const char* text = slot_text(row, SHORT_NAME);
+  int length = bounded_slot_length(row, SHORT_NAME);
+  const char* blank = static_cast<const char*>(std::memchr(text, ' ', static_cast<size_t>(length)));
+  if (!blank || blank == text) return false;
+  parts->name = text;
+  parts->name_length = static_cast<int>(blank - text);
+  return true;
+}
+
+}  // namespace
+
+const ListingRow* empty_listing_row() {
+  static const ListingRow row = make_empty_row();
+  return &row;
+}
+
+void select_row_parts(const ListingRow* row, RowParts* parts) {
+  *parts = {"", 0, "", 0};
+  int path = text_from(row, PATH);
+  int name = text_from(row, NAME);
+  int end = static_cast<int>(std::strlen(row->text));
+  if (g_settings.justify_names) {
+    if (path >= 0 && name >= path) {
+      parts->path = row->text + path;
+      parts->path_length = name - path;
+    }
+    if (name >= 0) {
+      parts->name = row->text + name;
+      parts->name_length = end - name;
+    }
+    return;
+  }
+  if (short_name_part(row, parts)) return;
+  int from = path >= 0 ? path : name;
+  if (from < 0) return;
+  parts->name = row->text + from;
+  parts->name_length = end - from;
+}
+
+uint32_t printed_row_width(const ListingRow* row, const RowParts& parts, const RowWidths& widths) {
+  if (g_settings.justify_names) {
+    int path = text_from(row, PATH);
+    uint32_t before = g_settings.bare || path < 0 ? 0 : static_cast<uint32_t>(path);
+    return before + widths.widest_path + static_cast<uint32_t>(parts.name_length);
+  }
+  if (g_settings.bare) return static_cast<uint32_t>(parts.name_length);
+  return static_cast<uint32_t>(std::strlen(row->text));
+}
+
 void print_row(PrintState* state, const ListingRow* row) {
-  if (!row) return;
-  paging_check(row->write_pos);
-  std::fputs(row->text, stdout);
-  std::fputs("\n", stdout);
+  if (wide_name_cells()) {
+    print_wide_cell(state, row);
+    return;
+  }
+  if (g_settings.wide_full_format && wide_output()) {
+    print_full_format_cell(state, row);
+    return;
+  }
+  if (!row) row = empty_listing_row();
+  RowParts parts;
+  select_row_parts(row, &parts);
+  paging_check(printed_row_width(row, parts, state->widths));
+  TextSink sink = {state->out ? state->out : stdout, 0};
+  format_row(&sink, row, parts, state->widths, state->format);
+  reset_color();
+  sink_text(&sink, "\n", 1);
   state->column = 0;
 }

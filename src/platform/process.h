@@ -24,3 +24,6 @@ bool reopen_stdout(const char* path, const char* mode);
 [[noreturn]] void abnormal_termination();
 // Ends the process with `status` after flushing the C streams.
 [[noreturn]] void exit_process(int status);
+// Test and fuzzing support: when set, both ways of ending the process call `interceptor` first
+// with the status; an interceptor that returns lets the process end as usual.
+void set_exit_interceptor(void (*interceptor)(int status));

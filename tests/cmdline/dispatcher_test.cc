@@ -62,8 +62,18 @@ TEST_F(Dispatcher, PlainArgumentsCountAsPaths) {
 }
 
 TEST_F(Dispatcher, DefaultColourIsTakenInPassZero) {
-  dispatch({"/R?bright white on red"});
+  char text[] = "/R?bright white on red";
+  bool given = false;
+  dispatch_argument(text, 0, &given);
   EXPECT_EQ(g_settings.default_color, 0x4F);
+}
+
+TEST_F(Dispatcher, HelpTypesAreCheckedInPassTwo) {
+  dispatch({"/?x"});  // pass 1 only prints the banner
+  char text[] = "/?x";
+  bool given = false;
+  EXPECT_EXIT(dispatch_argument(text, 2, &given), ::testing::ExitedWithCode(3),
+              "Invalid help type: x");
 }
 
 struct Refusal {
@@ -77,7 +87,6 @@ TEST_F(Dispatcher, RefusalsEndWithTheirMessageAndStatus3) {
       {{"/"}, "Missing argument after /"},
       {{"/>"}, "Illegal argument: />"},
       {{"/D:X"}, "Illegal debug type: X"},
-      {{"/?x"}, "MolQuen rev 6.40"},
       {{"a::[b"}, "Invalid regular pattern: 'a::\\[b'"},
   };
   for (const Refusal& c : cases)

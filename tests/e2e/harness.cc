@@ -17,14 +17,12 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 #include <thread>
 
 namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int64_t FILETIME_UNIX_OFFSET = 11644473600;  // seconds from 1601 to 1970
 
 std::string sys_error(const std::string& what) {
   return what + ": " + std::strerror(errno);
@@ -174,46 +172,6 @@ void make_removable(const std::filesystem::path& p) {
 
 }  // namespace
 
-// ---- Times --------------------------------------------------------------------------------------
-
-Stamp utc(std::string_view text) {
-  int y, mo, d, h, mi, s, used = 0;
-  std::string t(text);
-  if (std::sscanf(t.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) == 6) {
-    using namespace std::chrono;
-    year_month_day ymd{year(y), month(mo), day(d)};
-    int64_t nsec = 0, scale = 100000000;
-    size_t i = used;
-    bool ok = ymd.ok() && h < 24 && mi < 60 && s < 60 && h >= 0 && mi >= 0 && s >= 0;
-    if (i < t.size() && t[i] == '.') {
-      ok = ok && i + 1 < t.size();
-      for (++i; ok && i < t.size() && scale > 0; ++i, scale /= 10) {
-        ok = t[i] >= '0' && t[i] <= '9';
-        nsec += (t[i] - '0') * scale;
-      }
-    }
-    if (ok && i == t.size()) {
-      int64_t days = sys_days(ymd).time_since_epoch().count();
-      return {true, days * 86400 + h * 3600 + mi * 60 + s, nsec};
-    }
-  }
-  ADD_FAILURE() << "broken fixture: bad UTC time \"" << text << "\"";
-  return {};
-}
-
-Stamp filetime(uint64_t ft) {
-  return {true, static_cast<int64_t>(ft / 10000000) - FILETIME_UNIX_OFFSET,
-          static_cast<int64_t>(ft % 10000000) * 100};
-}
-
-Stamp unix_time(int64_t sec, int64_t nsec) {
-  return {true, sec, nsec};
-}
-
-uint64_t to_filetime(const Stamp& s) {
-  return static_cast<uint64_t>(s.sec + FILETIME_UNIX_OFFSET) * 10000000 + s.nsec / 100;
-}
-
 // ---- Runs ---------------------------------------------------------------------------------------
 
 const std::string& molquen_binary() {
@@ -234,7 +192,7 @@ EnvChanges default_env() {
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                const RunOptions& opts) {
+                      const RunOptions& opts) {
   RunResult r;
   r.program = program, r.args = args, r.cwd = opts.cwd;
   signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not kill the test
@@ -244,7 +202,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return r.error = "pipe", r;
   pid_t pid = fork();
   if (pid == 0) {
-    setpgid(0, 0);
+    setsid();  // own process group, and no controlling terminal to prompt on
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -256,7 +214,6 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     for (int fd : {in[1], out[0], err[0]}) close(fd);
     return r;
   }
-  setpgid(pid, pid);
   if (!started(l, pid, r)) {
     for (int fd : {in[1], out[0], err[0]}) close(fd);
     return r;
@@ -310,22 +267,6 @@ PtyRun run_pty_program(const std::string& program, const std::vector<std::string
   };
   pump(pid, {{master, &r.out}}, -1, {}, deadline, r, type_keys);
   return r;
-}
-
-std::ostream& operator<<(std::ostream& os, const RunResult& r) {
-  os << "\n  command: " << r.program;
-  for (const auto& a : r.args) os << " '" << a << "'";
-  os << "\n  cwd: " << (r.cwd.empty() ? "(inherited)" : r.cwd);
-  if (!r.error.empty()) os << "\n  error: " << r.error;
-  os << "\n  status: " << r.status;
-  if (r.signal) os << " (signal " << r.signal << ")";
-  if (r.timed_out) os << " (timed out and killed)";
-  return os << "\n  stdout:\n" << show(r.out) << "  stderr:\n" << show(r.err);
-}
-
-std::ostream& operator<<(std::ostream& os, const PtyRun& r) {
-  os << "\n  terminal " << r.rows << "x" << r.cols << ", keys sent: " << r.keys_sent;
-  return os << static_cast<const RunResult&>(r);
 }
 
 // ---- Fixture ------------------------------------------------------------------------------------

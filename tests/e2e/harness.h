@@ -108,7 +108,7 @@ EnvChanges default_env();
 // Runs `program` with `args` (argv[0] is the program path) through pipes and captures both
 // streams and the exit status. opts.cwd must be absolute or empty (the current folder).
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                const RunOptions& opts = {});
+                      const RunOptions& opts = {});
 
 // Runs `program` in a pseudo-terminal of rows x cols and types `keys` into it.
 PtyRun run_pty_program(const std::string& program, const std::vector<std::string>& args, int rows,
@@ -152,6 +152,8 @@ class Fixture {
 
   bool broken() const { return broken_; }
   const std::string& skip_reason() const { return skip_reason_; }
+  // Asks for the test to be skipped (reported by E2E_CHECK_FIXTURE and run_case).
+  void skip(std::string reason) { skip_reason_ = std::move(reason); }
 
   // Runs molquen with the default environment, HOME set to home(), then opts.env.
   RunResult run(const std::vector<std::string>& args, const RunOptions& opts = {});
@@ -297,7 +299,7 @@ struct E2ECase {
   std::string stdin_text;
   Terminal terminal;  // on a terminal, out is compared with terminal_text()
   std::function<void(const RunResult&, Fixture&)> check;  // further invariants
-  std::string program;                              // empty: molquen_binary()
+  std::string program;                                    // empty: molquen_binary()
 };
 
 // Builds a fixture for the case, runs it and checks every expectation.

@@ -1,6 +1,9 @@
-// Text helpers, comparisons and the table runner of the end-to-end harness.
+// Times, text helpers, comparisons and the table runner of the end-to-end harness.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <regex>
 
 #include "harness.h"
@@ -8,6 +11,7 @@
 namespace e2e {
 namespace {
 
+constexpr int64_t FILETIME_UNIX_OFFSET = 11644473600;  // seconds from 1601 to 1970
 constexpr size_t DIFF_CONTEXT = 3;
 constexpr size_t LCS_LIMIT = 4000000;  // cells of the line table; larger texts compare by position
 
@@ -104,6 +108,63 @@ std::string command_of(const RunResult& r) {
 }
 
 }  // namespace
+
+// ---- Times --------------------------------------------------------------------------------------
+
+Stamp utc(std::string_view text) {
+  int y, mo, d, h, mi, s, used = 0;
+  std::string t(text);
+  if (std::sscanf(t.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) == 6) {
+    using namespace std::chrono;
+    year_month_day ymd{year(y), month(mo), day(d)};
+    int64_t nsec = 0, scale = 100000000;
+    size_t i = used;
+    bool ok = ymd.ok() && h < 24 && mi < 60 && s < 60 && h >= 0 && mi >= 0 && s >= 0;
+    if (i < t.size() && t[i] == '.') {
+      ok = ok && i + 1 < t.size();
+      for (++i; ok && i < t.size() && scale > 0; ++i, scale /= 10) {
+        ok = t[i] >= '0' && t[i] <= '9';
+        nsec += (t[i] - '0') * scale;
+      }
+    }
+    if (ok && i == t.size()) {
+      int64_t days = sys_days(ymd).time_since_epoch().count();
+      return {true, days * 86400 + h * 3600 + mi * 60 + s, nsec};
+    }
+  }
+  ADD_FAILURE() << "broken fixture: bad UTC time \"" << text << "\"";
+  return {};
+}
+
+Stamp filetime(uint64_t ft) {
+  return {true, static_cast<int64_t>(ft / 10000000) - FILETIME_UNIX_OFFSET,
+          static_cast<int64_t>(ft % 10000000) * 100};
+}
+
+Stamp unix_time(int64_t sec, int64_t nsec) {
+  return {true, sec, nsec};
+}
+
+uint64_t to_filetime(const Stamp& s) {
+  return static_cast<uint64_t>(s.sec + FILETIME_UNIX_OFFSET) * 10000000 + s.nsec / 100;
+}
+
+std::ostream& operator<<(std::ostream& os, const RunResult& r) {
+  os << "\n  command: " << r.program;
+  for (const auto& a : r.args) os << " '" << a << "'";
+  os << "\n  cwd: " << (r.cwd.empty() ? "(inherited)" : r.cwd);
+  if (!r.error.empty()) os << "\n  error: " << r.error;
+  os << "\n  status: " << r.status;
+  if (r.signal) os << " (signal " << r.signal << ")";
+  if (r.timed_out) os << " (timed out and killed)";
+  return os << "\n  stdout:\n" << show(r.out) << "  stderr:\n" << show(r.err);
+}
+
+std::ostream& operator<<(std::ostream& os, const PtyRun& r) {
+  if (r.rows > 0)
+    os << "\n  terminal " << r.rows << "x" << r.cols << ", keys sent: " << r.keys_sent;
+  return os << static_cast<const RunResult&>(r);
+}
 
 std::vector<std::string> lines(std::string_view text) {
   bool ended;
@@ -293,6 +354,7 @@ void run_case(const E2ECase& c) {
     EXPECT_EQ(r.status, c.status) << r;
   }
   if (on_terminal) {
+    EXPECT_EQ(c.err.how, Match::ANY) << "a terminal has one stream: expect it in out";
     EXPECT_EQ(r.keys_sent, c.terminal.keys.size()) << "keys waited for in vain" << r;
     EXPECT_TRUE(meets(expand(c.out, fx), terminal_text(r.out))) << "terminal of\n" << command_of(r);
   } else {

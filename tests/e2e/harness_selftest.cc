@@ -65,6 +65,10 @@ TEST(HarnessRun, ClosesStandardInputWhenNoTextIsGiven) {
   EXPECT_EQ(r.out, "done\n") << r;
 }
 
+TEST(HarnessRun, GivesNoControllingTerminal) {
+  EXPECT_EQ(sh("(exec 3</dev/tty) 2>/dev/null && echo tty || echo none").out, "none\n");
+}
+
 TEST(HarnessRun, StartsWithAMinimalEnvironment) {
   setenv("MOLQUEN", "/S", 1);
   setenv("COLORDIR", "/nowhere", 1);

@@ -57,7 +57,7 @@ TEST(PatternListMatch, StripRegexPrefix) {
     const char* after;
     bool stripped;
   } const rows[] = {
-      {"::~$", "~$", true}, {"::", "", true}, {":x", ":x", false},
+      {"::~$", "~$", true}, {"::", "", true},        {":x", ":x", false},
       {"", "", false},      {"a::b", "a::b", false}, {":::a", ":a", true},
   };
   for (const auto& row : rows) {

@@ -6,9 +6,12 @@
 #include <random>
 #include <string>
 
-#include "match/wildcard.h"
-
 namespace {
+
+// Folds "a" to "z" only.
+unsigned char fold(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
 
 struct RegexCase {
   const char* name;
@@ -134,14 +137,44 @@ struct SyntaxCase {
 };
 
 const SyntaxCase SYNTAX_CASES[] = {
-    {"", true},         {"abc", true},     {"^abc", true},    {"abc$", true},   {"$", true},
-    {"^$", true},       {"a*?", true},     {"a{1,2}?b", true}, {"[a-]]", true},  {"[^]", true},
-    {"\\101\\d\\D\\t", true}, {"a**", true}, {"*a", true},   {"{}", true},     {"a{}", true},
-    {"a{,}", true},     {"a{12}", true},   {"a^b", false},    {"a$b", false},   {"$$", false},
-    {"+a", false},      {"?a", false},     {"a*+", false},    {"a*??", false},  {"a???", false},
-    {"[ab", false},     {"[a-", false},    {"[", false},      {"a{2", false},   {"a{2,3", false},
-    {"a{x}", false},    {"a{1,2,3}", false}, {"a{ 1}", false}, {"\\w", false},  {"\\n", false},
-    {"\\]", false},     {"a\\", false},    {"^^a", false},
+    {"", true},
+    {"abc", true},
+    {"^abc", true},
+    {"abc$", true},
+    {"$", true},
+    {"^$", true},
+    {"a*?", true},
+    {"a{1,2}?b", true},
+    {"[a-]]", true},
+    {"[^]", true},
+    {"\\101\\d\\D\\t", true},
+    {"a**", true},
+    {"*a", true},
+    {"{}", true},
+    {"a{}", true},
+    {"a{,}", true},
+    {"a{12}", true},
+    {"a^b", false},
+    {"a$b", false},
+    {"$$", false},
+    {"+a", false},
+    {"?a", false},
+    {"a*+", false},
+    {"a*??", false},
+    {"a???", false},
+    {"[ab", false},
+    {"[a-", false},
+    {"[", false},
+    {"a{2", false},
+    {"a{2,3", false},
+    {"a{x}", false},
+    {"a{1,2,3}", false},
+    {"a{ 1}", false},
+    {"\\w", false},
+    {"\\n", false},
+    {"\\]", false},
+    {"a\\", false},
+    {"^^a", false},
 };
 
 TEST(RegexSyntax, Table) {
@@ -181,7 +214,7 @@ bool reference_read(const char* p, ReferenceAtom& a) {
   std::memset(a.accepts, 0, sizeof a.accepts);
   auto literal = [&a](unsigned v) {
     for (unsigned c = 1; c < 256 && v < 256; ++c)
-      if (fold_ascii(static_cast<unsigned char>(c)) == fold_ascii(static_cast<unsigned char>(v)))
+      if (fold(static_cast<unsigned char>(c)) == fold(static_cast<unsigned char>(v)))
         a.accepts[c] = true;
   };
   unsigned char c = static_cast<unsigned char>(*p++);
@@ -199,19 +232,19 @@ bool reference_read(const char* p, ReferenceAtom& a) {
       if (*p == 0) return false;
       if (*p == '-' && last >= 0) {
         if (*++p == 0) return false;
-        int end = fold_ascii(static_cast<unsigned char>(*p));
-        int start = last < 256 ? fold_ascii(static_cast<unsigned char>(last)) : last;
+        int end = fold(static_cast<unsigned char>(*p));
+        int start = last < 256 ? fold(static_cast<unsigned char>(last)) : last;
         member[start] = true;
         for (int v = start; v <= end; ++v) member[v] = true;
         last = end + 1;
       } else {
-        last = fold_ascii(static_cast<unsigned char>(*p));
+        last = fold(static_cast<unsigned char>(*p));
         member[last] = true;
       }
     }
     ++p;
     for (int i = 1; i < 256; ++i)
-      a.accepts[i] = member[fold_ascii(static_cast<unsigned char>(i))] != negate;
+      a.accepts[i] = member[fold(static_cast<unsigned char>(i))] != negate;
   } else if (c == '\\') {
     c = static_cast<unsigned char>(*p++);
     if (c == '.' || c == '[' || c == '\\') {
@@ -297,14 +330,16 @@ bool reference_match(const std::string& name, const std::string& pattern) {
 
 TEST(RegexMatch, AgreesWithBacktrackingSearch) {
   static const char* const TOKENS[] = {
-      "a",     "b",   "A",     ".",    "[ab]",  "[^a]",  "[a-c-e]", "\\d",   "\\D",   "\\101",
-      "\\.",   "*",   "+",     "?",    "*?",    "{1,2}", "{2}",     "{,1}",  "{}",    "$",
-      "^",     "x",   "[]",    "[^]",  "\\351", "{0,3}", "[-.]",    "+?",    "{2,}?", "\\",
-      "[a-]]", "{1,", "[A-z]", "\\w",  "1",     "??",
+      "a",     "b",     "A",  ".",     "[ab]", "[^a]",  "[a-c-e]", "\\d",   "\\D",
+      "\\101", "\\.",   "*",  "+",     "?",    "*?",    "{1,2}",   "{2}",   "{,1}",
+      "{}",    "$",     "^",  "x",     "[]",   "[^]",   "\\351",   "{0,3}", "[-.]",
+      "+?",    "{2,}?", "\\", "[a-]]", "{1,",  "[A-z]", "\\w",     "1",     "??",
   };
   static const char ALPHABET[] = "abAB1.x*-\xE9]";
   std::mt19937 random(12345);
-  auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  auto pick = [&random](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
   for (int round = 0; round < 200000; ++round) {
     std::string pattern;
     for (size_t n = pick(6); n > 0; --n) pattern += TOKENS[pick(std::size(TOKENS))];
@@ -339,7 +374,9 @@ TEST(RegexMatch, TextsBeyondTheLimitAreMatchedWithinIt) {
 }
 
 int hook_calls[2];
-void count_hook(bool start) { ++hook_calls[start ? 1 : 0]; }
+void count_hook(bool start) {
+  ++hook_calls[start ? 1 : 0];
+}
 
 TEST(RegexMatch, TimerHookBracketsEveryCall) {
   hook_calls[0] = hook_calls[1] = 0;

@@ -8,6 +8,11 @@
 
 namespace {
 
+// Folds "a" to "z" only.
+unsigned char fold(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
 struct WildcardCase {
   const char* text;
   const char* pattern;
@@ -59,7 +64,7 @@ bool reference_match(const unsigned char* t, const unsigned char* p) {
         if (i == 0) return false;
       }
     }
-    if (*p != '?' && fold_ascii(*p) != fold_ascii(*t)) return false;
+    if (*p != '?' && fold(*p) != fold(*t)) return false;
     ++p;
     ++t;
   }

@@ -60,7 +60,11 @@ TEST_F(FullPathTest, ResolvesLexicallyAgainstTheCurrentFolder) {
       {"x\\*", "cwd", "\\x\\*"},
       {"x\\*.", "cwd", "\\x\\*."},
       {"a\\\\b//c", "cwd", "\\a\\b\\c"},
-      {"Gr\xC3\xBC\xC3\x9F" "e\\\xE2\x82\xAC", "cwd", "\\Gr\xC3\xBC\xC3\x9F" "e\\\xE2\x82\xAC"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e\\\xE2\x82\xAC",
+       "cwd",
+       "\\Gr\xC3\xBC\xC3\x9F"
+       "e\\\xE2\x82\xAC"},
       {"\\usr\\lib", "", "C:\\usr\\lib"},
       {"/usr/lib", "", "C:\\usr\\lib"},
       {"C:\\usr\\.\\lib\\..\\bin", "", "C:\\usr\\bin"},

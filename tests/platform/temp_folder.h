@@ -19,16 +19,16 @@ class TempFolder {
     if (native_.empty()) return;
     // Give back write and search permission that a test took away, then remove the tree.
     nftw(
-        native_.c_str(), [](const char* path, const struct stat*, int, struct FTW*) {
+        native_.c_str(),
+        [](const char* path, const struct stat*, int, struct FTW*) {
           chmod(path, 0700);
           return 0;
         },
         16, FTW_PHYS);
     nftw(
-        native_.c_str(), [](const char* path, const struct stat*, int, struct FTW*) {
-          return remove(path);
-        },
-        16, FTW_DEPTH | FTW_PHYS);
+        native_.c_str(),
+        [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -48,9 +49,9 @@ bool query_with_stat(int folder_fd, const char* name, int flags, EntryStatus* st
 }
 
 bool query_status(int folder_fd, const char* name, int extra_flags, EntryStatus* status) {
-  static bool statx_missing = false;
+  static std::atomic<bool> statx_missing{false};
   int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | extra_flags;
-  if (!statx_missing) {
+  if (!statx_missing.load(std::memory_order_relaxed)) {
     struct statx stx;
     if (statx(folder_fd, name, flags, STATUS_MASK, &stx) == 0) {
       status->mode = stx.stx_mode;
@@ -64,7 +65,7 @@ bool query_status(int folder_fd, const char* name, int extra_flags, EntryStatus*
       return true;
     }
     if (errno != ENOSYS) return false;
-    statx_missing = true;
+    statx_missing.store(true, std::memory_order_relaxed);
   }
   return query_with_stat(folder_fd, name, flags, status);
 }

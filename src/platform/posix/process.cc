@@ -129,7 +129,18 @@ bool open_check(const char* native, const char* mode) {
 
 void set_process_arguments(int argc, char** argv) {
   rebuilt_command_line.clear();
-  for (int i = 0; i < argc; ++i) append_argument(&rebuilt_command_line, argv[i]);
+  for (int i = 0; i < argc; ++i) {
+    if (i == 0) {
+      // The program's own name is shown Windows-shaped, so that its slashes are not read as
+      // options when the command line is cut into tokens.
+      std::string name = argv[0];
+      for (char& c : name)
+        if (c == '/') c = '\\';
+      append_argument(&rebuilt_command_line, name.c_str());
+    } else {
+      append_argument(&rebuilt_command_line, argv[i]);
+    }
+  }
 }
 
 const char* command_line() {
@@ -168,7 +179,12 @@ bool reopen_stdout(const char* path, const char* mode) {
   return true;
 }
 
+static void (*exit_interceptor)(int status) = nullptr;
+
+void set_exit_interceptor(void (*interceptor)(int status)) { exit_interceptor = interceptor; }
+
 void abnormal_termination() {
+  if (exit_interceptor) exit_interceptor(3);
   static const char MESSAGE[] = "abnormal program termination\n";
   ssize_t ignored = write(STDERR_FILENO, MESSAGE, sizeof MESSAGE - 1);
   (void)ignored;
@@ -176,6 +192,7 @@ void abnormal_termination() {
 }
 
 void exit_process(int status) {
+  if (exit_interceptor) exit_interceptor(status);
   fflush(nullptr);
   exit(status);
 }
