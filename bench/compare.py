@@ -50,6 +50,8 @@ def run(argv, cwd, env):
                                 stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(proc.pid, 0)
         elapsed = time.perf_counter() - start
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit("%s failed with status %d" % (" ".join(argv[:3]), os.waitstatus_to_exitcode(status)))
         best = elapsed if best is None else min(best, elapsed)
         peak = max(peak, usage.ru_maxrss)
     return best, peak

@@ -15,7 +15,9 @@ namespace {
 
 enum TraceId : unsigned { TRACE_DATE_READ = 260, TRACE_DATE_UTC = 261 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads the digits at text[*at] on, saturating at a value no date part reaches.
 uint32_t read_part(std::string_view text, size_t* at) {
@@ -57,8 +59,12 @@ uint64_t add_days(uint64_t time, int64_t days) {
   return time + static_cast<uint64_t>(days) * FILETIME_DAY;
 }
 
-uint64_t midnight_of(uint64_t time) { return time - time % FILETIME_DAY; }
-uint64_t end_of_day(uint64_t midnight) { return midnight + FILETIME_DAY - 1; }
+uint64_t midnight_of(uint64_t time) {
+  return time - time % FILETIME_DAY;
+}
+uint64_t end_of_day(uint64_t midnight) {
+  return midnight + FILETIME_DAY - 1;
+}
 
 bool is_relative(std::string_view text) {
   return !text.empty() && (text[0] == '+' || text[0] == '-');
@@ -109,8 +115,8 @@ bool parse_date_text(std::string_view text, bool range_end, int date_order, uint
   uint32_t hour = count > 3 ? parts[3] : range_end ? 23 : 0;
   uint32_t minute = count > 4 ? parts[4] : range_end ? 59 : 0;
   uint32_t second = count > 5 ? parts[5] : range_end ? 59 : 0;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1600 || year > 65535 ||
-      hour > 23 || minute > 59 || second > 59)
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1600 || year > 65535 || hour > 23 ||
+      minute > 59 || second > 59)
     return false;
   SystemTime calendar = {};
   calendar.year = static_cast<uint16_t>(year);
@@ -223,8 +229,7 @@ void parse_date_range(const char* option_text, const char* text) {
                 static_cast<unsigned long long>(range.high));
   if (!g_settings.times_in_utc) {
     range.low = static_cast<int64_t>(local_to_utc(option_text, static_cast<uint64_t>(range.low)));
-    range.high =
-        static_cast<int64_t>(local_to_utc(option_text, static_cast<uint64_t>(range.high)));
+    range.high = static_cast<int64_t>(local_to_utc(option_text, static_cast<uint64_t>(range.high)));
   }
   if (g_settings.trace)
     std::printf("%5u>Date %016llX-%016llX\n", TRACE_DATE_UTC,

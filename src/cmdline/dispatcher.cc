@@ -124,7 +124,9 @@ void option_pass_one(const OptionArg& option) {
 
 }  // namespace
 
-void illegal_argument(const char* text) { usage_error("Illegal argument: %s\n", text); }
+void illegal_argument(const char* text) {
+  usage_error("Illegal argument: %s\n", masked_argument(text));
+}
 
 int current_pass() { return g_current_pass; }
 

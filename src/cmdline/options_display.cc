@@ -47,15 +47,18 @@ void path_length_limit(const OptionArg& option, const char* rest) {
   }
   bool compress_left = *rest == '-';
   if (compress_left) ++rest;
-  if (*rest)
-    usage_error("Max path must be a number %u or more: %s\n", MIN_PATH_LIMIT, option.text);
+  if (*rest) usage_error("Max path must be a number %u or more: %s\n", MIN_PATH_LIMIT, option.text);
   g_settings.path_display_limit = limit;
   if (compress_left) g_settings.path_compress_left = true;
 }
 
 // The toggles of the header and the summary, shared by their letters and the N words.
-void toggle_header() { g_settings.header_mode = g_settings.header_mode == 1 ? 2 : 1; }
-void toggle_summary() { g_settings.summary_mode = g_settings.summary_mode == 1 ? 4 : 1; }
+void toggle_header() {
+  g_settings.header_mode = g_settings.header_mode == 1 ? 2 : 1;
+}
+void toggle_summary() {
+  g_settings.summary_mode = g_settings.summary_mode == 1 ? 4 : 1;
+}
 
 }  // namespace
 
@@ -138,7 +141,7 @@ OptionResult option_summary_only(const OptionArg& option) {
   return toggle_without_value(option, &g_settings.summary_only);
 }
 
-OptionResult option_short_names(const OptionArg& option) {
+OptionResult option_short_name_column(const OptionArg& option) {
   return toggle_without_value(option, &g_settings.show_short_names);
 }
 
@@ -186,8 +189,7 @@ OptionResult option_streams(const OptionArg& option) {
     g_settings.show_streams = !g_settings.show_streams;
     return OPTION_TAKEN;
   }
-  if (strcasecmp_ascii(option.value, "-G") != 0)
-    usage_error("Expected /:-G: %s\n", option.text);
+  if (strcasecmp_ascii(option.value, "-G") != 0) usage_error("Expected /:-G: %s\n", option.text);
   g_settings.show_streams = true;
   g_settings.group_streams = !g_settings.group_streams;
   return OPTION_TAKEN;

@@ -33,10 +33,6 @@ bool apply_level_value(const char* value) {
   return true;
 }
 
-bool starts_level_value(const char* value) {
-  return *value == '+' || (*value >= '0' && *value <= '9');
-}
-
 }  // namespace
 
 // /S toggles full recursion; /S:n and /S:+n set depth and start. The size forms and /SHA belong
@@ -46,12 +42,13 @@ OptionResult option_recursion(const OptionArg& option) {
     g_settings.recursion_depth = g_settings.recursion_depth == 0 ? -1 : 0;
     return OPTION_TAKEN;
   }
-  if (!starts_level_value(option.value)) return OPTION_NOT_MINE;
-  if (*option.value != '+') {
-    int level;
-    if (!read_level(option.value, &level)) return OPTION_NOT_MINE;
+  if (*option.value == '+') {
+    if (!apply_level_value(option.value)) illegal_argument(option.text);
+    return OPTION_TAKEN;
   }
-  if (!apply_level_value(option.value)) illegal_argument(option.text);
+  int level;
+  if (!read_level(option.value, &level)) return OPTION_NOT_MINE;
+  g_settings.recursion_depth = level;
   return OPTION_TAKEN;
 }
 

@@ -35,7 +35,9 @@ void for_each_piece(const char* text, void (*add)(const char* piece)) {
   }
 }
 
-void add_search_pattern(const char* piece) { append_pattern(&g_settings.search_list, piece, 0); }
+void add_search_pattern(const char* piece) {
+  append_pattern(&g_settings.search_list, piece, 0);
+}
 
 void add_extension_pattern(const char* extension) {
   size_t length = std::strlen(extension);
@@ -68,7 +70,9 @@ void add_program_path_folders() {
   if (path) for_each_piece(path, add_base_folder);
 }
 
-bool is_word(const char* text, const char* word) { return strcasecmp_ascii(text, word) == 0; }
+bool is_word(const char* text, const char* word) {
+  return strcasecmp_ascii(text, word) == 0;
+}
 
 // The N words of the display options, which take no value.
 bool is_display_n_word(const char* after_slash) {

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 
-inline bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_decimal_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads the decimal digits at *cursor (none is 0), advancing past them; a value above `limit`
 // becomes `limit`, so that no number overflows.

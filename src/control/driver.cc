@@ -5,13 +5,16 @@
 
 #include "cmdline/dispatcher.h"
 #include "cmdline/exclusion_patterns.h"
+#include "cmdline/selection_implications.h"
 #include "cmdline/settings.h"
 #include "cmdline/tokenizer.h"
 #include "control/console_output.h"
 #include "control/failure.h"
+#include "control/locale_setup.h"
 #include "control/memory.h"
 #include "control/run_clock.h"
 #include "discovery/walk.h"
+#include "match/assign_matchers.h"
 #include "match/wildcard.h"
 #include "output/color_console.h"
 #include "output/listing_flush.h"
@@ -39,6 +42,7 @@ void dispatch_pass(int pass) {
 void start_up() {
   start_run_clock();
   init_output_streams();
+  set_up_locale();
   time_zone_information(&g_time_zone);
   g_arguments = split_command_line(command_line());
   dispatch_pass(0);
@@ -73,6 +77,9 @@ void default_patterns_and_bases() {
 
 void checks_and_set_up() {
   default_patterns_and_bases();
+  assign_matchers();
+  validate_regex_patterns();
+  apply_selection_implications();
   validate_output_settings();
   if (!g_output.console_available && !g_output.redirected &&
       (g_settings.pause_each_screen || g_settings.wide_console_buffer))

@@ -10,6 +10,7 @@
 #include "control/memory.h"
 #include "discovery/selection.h"
 #include "discovery/walk_entry.h"
+#include "match/regex.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -28,7 +29,18 @@ struct WalkBuffers {
   char search_path[PATH_BUFFER];
   char full_path[PATH_BUFFER];
   char expanded[PATH_BUFFER];
+  char regular_pattern[PATH_BUFFER];
+  char color_filter[PATH_BUFFER];
+  char given_name[PATH_BUFFER];
   PathParts parts;
+};
+
+// The name tests that the search path carries: a regular pattern ("::" or /R), the colour of a
+// ":C" filter, and under /~ the name that the long name itself must match.
+struct NamePatterns {
+  const char* regular;
+  const char* color_filter;
+  const char* given_name;
 };
 
 void report_path_error(const char* text, uint32_t code) {
@@ -123,17 +135,74 @@ void report_not_found(const char* search_path) {
   }
 }
 
+// The name part of a path: after its last separator, or after its drive.
+char* last_component(char* path) {
+  char* name = path;
+  if (path[0] && path[1] == ':') name = path + 2;
+  for (char* p = name; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return name;
+}
+
+// A grep pattern: "dir\::regex" searches every entry of dir and tests the names with the
+// regex. Under /R the name part of the search path is the regex and its folder is searched;
+// the name "*" that a folder argument or the default walk brings stays "every entry".
+const char* take_regular_pattern(WalkBuffers* b) {
+  if (char* grep = std::strstr(b->search_path, "::")) {
+    bounded_format(b->regular_pattern, PATH_BUFFER, "%s", grep + 2);
+    grep[0] = '*';
+    grep[1] = '\0';
+    return b->regular_pattern;
+  }
+  if (g_settings.regex_mode == 0) return nullptr;
+  char* name = last_component(b->search_path);
+  if (!*name || std::strcmp(name, "*") == 0) return nullptr;
+  bounded_format(b->regular_pattern, PATH_BUFFER, "%s", name);
+  name[0] = '*';
+  name[1] = '\0';
+  return b->regular_pattern;
+}
+
+// A colour filter: "dir\:Ccolor" or "dir\:C.color" lists the entries of dir in that colour.
+const char* take_color_filter(WalkBuffers* b) {
+  split_path(b->search_path, &b->parts);
+  const char* filter = nullptr;
+  if (!b->parts.extension[0] && starts_with_nocase(b->parts.name, ":C"))
+    filter = b->parts.name + 2;
+  else if (strcasecmp_ascii(b->parts.name, ":C") == 0 && b->parts.extension[0])
+    filter = b->parts.extension + 1;
+  if (!filter) return nullptr;
+  bounded_format(b->color_filter, PATH_BUFFER, "%s", filter);
+  bounded_format(b->search_path, PATH_BUFFER, "%s%s*", b->parts.drive, b->parts.folder);
+  return b->color_filter;
+}
+
+// Takes the name tests out of the search path and leaves its parts split in b->parts.
+NamePatterns prepare_name_patterns(WalkBuffers* b) {
+  NamePatterns names = {nullptr, nullptr, nullptr};
+  names.regular = take_regular_pattern(b);
+  if (names.regular && !g_settings.match_short_names) names.given_name = names.regular;
+  if (!names.regular) names.color_filter = take_color_filter(b);
+  split_path(b->search_path, &b->parts);
+  if (!g_settings.match_short_names && !names.given_name) {
+    bounded_format(b->given_name, PATH_BUFFER, "%s%s", b->parts.name, b->parts.extension);
+    names.given_name = b->given_name;
+  }
+  return names;
+}
+
 bool is_dot_name(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // Counts, selects and emits the entries of an open search.
-void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const char* annotation,
-                  uint32_t depth, WalkTotals* totals) {
+void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const NamePatterns& names,
+                  const char* annotation, uint32_t depth, WalkTotals* totals) {
   const char* display_drive = g_settings.path_display == 1 ? "" : b->parts.drive;
   const char* display_folder = g_settings.path_display == 1 ? "" : b->parts.folder;
-  WalkContext context = {b->parts.drive, b->parts.folder, g_settings.default_name_matcher,
-                         nullptr, nullptr, nullptr};
+  MatchFn name_matcher = names.regular ? regex_match : g_settings.default_name_matcher;
+  WalkContext context = {b->parts.drive, b->parts.folder,  name_matcher,
+                         names.given_name, names.regular,  names.color_filter};
   for (;;) {
     WalkEntry entry = {};
     entry.data = *data;
@@ -141,7 +210,7 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const char
     if (!(g_settings.hide_dot_entries == 1 && is_dot_name(data->name))) ++totals->count;
     totals->bytes += entry.size;
     bool listed = depth >= static_cast<uint32_t>(g_settings.recursion_start) &&
-                  select_entry(data, entry.folder_count, &context);
+                  select_entry(data, entry.size, entry.folder_count, &context);
     if (listed) {
       bounded_format(b->full_path, PATH_BUFFER, "%s%s%s", b->parts.drive, b->parts.folder,
                      data->name);
@@ -193,7 +262,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   bool full_form = display == 3 || display == 4 || display == 5;
   bounded_format(b->search_path, PATH_BUFFER, "%s",
                  is_resolved && full_form ? resolved : b->search_text);
-  split_path(b->search_path, &b->parts);
+  NamePatterns names = prepare_name_patterns(b);
 
   FindData data;
   FindSearch* search = find_first(b->search_path, &data);
@@ -203,7 +272,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   if (!search) {
     if (g_settings.recursion_depth == 0) report_not_found(b->search_path);
   } else {
-    scan_entries(search, &data, b, annotation, depth, &totals);
+    scan_entries(search, &data, b, names, annotation, depth, &totals);
   }
   counted_free(b);
   return totals;

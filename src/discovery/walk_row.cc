@@ -6,6 +6,8 @@
 #include "output/color_console.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
+#include "output/size_column.h"
+#include "output/time_render.h"
 
 namespace {
 
@@ -23,14 +25,13 @@ void store_raw_facts(const WalkEntry* entry) {
   row->size = entry->size;
 }
 
+// The size column marks folders and adds the bytes.
 void count_in_totals(const WalkEntry* entry) {
   if (is_folder_like(entry->data.attributes)) {
     ++g_listing_totals.directories;
-    emit_field(DIRECTORY_MARK, "%s", "");
   } else {
     ++g_listing_totals.files;
   }
-  g_listing_totals.bytes += entry->size;
 }
 
 // Copies `text` into `out` in the case that /E or /L asks for.
@@ -82,11 +83,13 @@ void emit_entry_row(WalkEntry* entry) {
   // An empty emission opens the row, so that its raw facts have a place before any column.
   emit_field(NO_SLOT, "%s", "");
   // [colour of the entry]
-  // [time fields]
+  if (g_settings.show_times)
+    render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
   store_raw_facts(entry);
   count_in_totals(entry);
-  // [size column]
-  // [compression column]
+  emit_size_column(nullptr, SIZE, entry->size, entry->data.attributes, &g_listing_totals.bytes);
+  // The compressed size cannot be asked for yet: every entry counts as not compressed.
+  emit_compression_column(nullptr, entry->size, entry->size, SIZE_NO_ATTRIBUTES);
   // [fragments]
   // [attribute letters]
   // [checksums]

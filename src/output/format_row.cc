@@ -8,7 +8,9 @@
 
 namespace {
 
-int text_length(const ListingRow* row) { return static_cast<int>(std::strlen(row->text)); }
+int text_length(const ListingRow* row) {
+  return static_cast<int>(std::strlen(row->text));
+}
 
 // Offset of a slot's start in the row text, or -1 for a slot never filled.
 int slot_offset(const ListingRow* row, int slot) {
@@ -22,12 +24,12 @@ int clamp_length(int length, int room) {
 }
 
 // The length of the text from one slot's start to another's (P: path to name, N: name to
-// extension); without the end slot, everything to the end of the row text.
+// extension); with no end slot (or `to` -1), everything to the end of the row text.
 int span_between(const ListingRow* row, int from, int to) {
   int start = slot_offset(row, from);
   if (start < 0) return 0;
   int room = text_length(row) - start;
-  int end = slot_offset(row, to);
+  int end = to < 0 ? -1 : slot_offset(row, to);
   return clamp_length(end < 0 ? room : end - start, room);
 }
 
@@ -77,8 +79,8 @@ void print_element(TextSink* sink, const ListingRow* row, const FormatElement& e
     return;
   }
   FormatPrefix prefix = read_format_prefix(element.prefix, element.prefix_length);
-  int shown = prefix.precision >= 0 && prefix.precision < picked.length ? prefix.precision
-                                                                          : picked.length;
+  int shown =
+      prefix.precision >= 0 && prefix.precision < picked.length ? prefix.precision : picked.length;
   long pad = static_cast<long>(prefix.width) - shown;
   if (!prefix.left) sink_blanks(sink, pad);
   sink_text(sink, picked.text, static_cast<size_t>(shown));

@@ -7,11 +7,12 @@
 #include "control/ascii.h"
 #include "control/console_output.h"
 #include "match/line_patterns.h"
+#include "output/format_row.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
-#include "output/format_row.h"
 #include "output/print_row.h"
 #include "output/row_sort.h"
+#include "output/size_column.h"
 #include "output/wide_layout.h"
 
 namespace {
@@ -52,7 +53,6 @@ void sort_and_filter() {
   filter_lines();
 }
 
-
 enum TraceId : unsigned { TRACE_MAX_WIDTH = 500 };
 
 int slot_start(const ListingRow* row, int slot) {
@@ -66,9 +66,12 @@ int leading_blanks(const char* text, int length) {
   return n;
 }
 
-// The widest size text of the listing: the size column without its padding and final blank.
-int widest_size_text() {
-  int widest = 0;
+// The widest size text of the listing: the size column without its padding and final blank,
+// measured over the rows that are printed, and never less than the size column's own record.
+// Measuring the rows keeps every size aligned: a text counted shorter than it is (the folder
+// markers) would otherwise lose characters or its alignment.
+int widest_printed_size() {
+  int widest = widest_size_text();
   ListingRow* rows = listing_rows();
   for (uint32_t i = 0; i < listing_row_count(); ++i) {
     int start = slot_start(&rows[i], SIZE);
@@ -98,7 +101,7 @@ void trim_size_column(ListingRow* row, int k) {
 // output). Never more than the padding itself is removed.
 void apply_minimum_size_width() {
   if (!g_settings.show_size || !g_settings.size_min_width) return;
-  int widest = widest_size_text();
+  int widest = widest_printed_size();
   ListingRow* rows = listing_rows();
   for (uint32_t i = 0; i < listing_row_count(); ++i) {
     ListingRow* row = &rows[i];

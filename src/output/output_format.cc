@@ -14,10 +14,10 @@ struct SlotLetter {
   int slot;
 };
 const SlotLetter SLOT_LETTERS[] = {
-    {'E', EXTENSION}, {'O', OWNER},     {'C', COMPRESSED}, {'S', SIZE},
-    {'B', ATTRIBUTES}, {'@', LINKS},    {'V', VERSION},    {'W', NAME_WIDTH},
-    {'H', HEX_NAME},  {'I', UNIQUE_ID}, {'L', JUNCTION_TARGET}, {'J', JUNCTION_TARGET},
-    {'_', FRAGMENTS}, {';', COLOR_CODE}, {'+', DESCRIPTION},
+    {'E', EXTENSION},  {'O', OWNER},      {'C', COMPRESSED},      {'S', SIZE},
+    {'B', ATTRIBUTES}, {'@', LINKS},      {'V', VERSION},         {'W', NAME_WIDTH},
+    {'H', HEX_NAME},   {'I', UNIQUE_ID},  {'L', JUNCTION_TARGET}, {'J', JUNCTION_TARGET},
+    {'_', FRAGMENTS},  {';', COLOR_CODE}, {'+', DESCRIPTION},
 };
 
 struct ShaName {
@@ -27,12 +27,13 @@ struct ShaName {
 const ShaName SHA_NAMES[] = {
     {"SHA1", SHA1}, {"SHA224", SHA224}, {"SHA256", SHA256}, {"SHA384", SHA384}, {"SHA512", SHA512},
 };
-static_assert(sizeof SHA_NAMES / sizeof SHA_NAMES[0] == SHA512 - SHA1 + 1,
-              "one name per SHA slot");
+static_assert(sizeof SHA_NAMES / sizeof SHA_NAMES[0] == SHA512 - SHA1 + 1, "one name per SHA slot");
 
 const char PREFIX_CHARS[] = "-0123456789.";
 
-bool is_prefix_char(char c) { return c != '\0' && std::strchr(PREFIX_CHARS, c) != nullptr; }
+bool is_prefix_char(char c) {
+  return c != '\0' && std::strchr(PREFIX_CHARS, c) != nullptr;
+}
 
 bool starts_with_word(const char* text, const char* word) {
   for (; *word; ++text, ++word)
@@ -90,8 +91,8 @@ void read_time(const char* at, FormatElement* out) {
   int stamp = stamp_of_group(field);
   static const char PIECES[] = "YMDT";
   out->kind = FORMAT_SLOT;
-  out->slot = out->time_piece ? stamp - 4 + static_cast<int>(std::strchr(PIECES, piece) - PIECES)
-                              : stamp;
+  out->slot =
+      out->time_piece ? stamp - 4 + static_cast<int>(std::strchr(PIECES, piece) - PIECES) : stamp;
   if (field != 'A' && field != 'C' && field != 'W') {
     out->error = FORMAT_BAD_TIME_FIELD;
     out->error_at = at + 1;
@@ -174,7 +175,8 @@ FormatError check_output_format(const char* format, FormatElement* out) {
 void format_error_message(const FormatElement* element, char* buffer, size_t size) {
   switch (element->error) {
     case FORMAT_BAD_CHECKSUM_LETTER:
-      bounded_format(buffer, size, "The output format specifies an illegal checksum field: /O:M%.1s\n",
+      bounded_format(buffer, size,
+                     "The output format specifies an illegal checksum field: /O:M%.1s\n",
                      element->error_at + 1);
       return;
     case FORMAT_BAD_SHA_NAME:

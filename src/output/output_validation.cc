@@ -32,7 +32,9 @@ void add_time_field(char letter) {
   replace_text(&g_settings.time_fields, grown);
 }
 
-bool has_size_abbreviation() { return g_settings.size_format != 0; }
+bool has_size_abbreviation() {
+  return g_settings.size_format != 0;
+}
 bool wide_without_full_format() {
   return g_settings.wide_columns != 0 && !g_settings.wide_full_format;
 }
@@ -71,15 +73,15 @@ void complete_display_defaults() {
 void choose_output_mode() {
   const char* order = g_settings.sort_order;
   bool unsorted = strcasecmp_ascii(order, "U") == 0;
-  if (unsorted && (g_settings.duplicate_mode != -1 || g_settings.show_streams ||
-                   g_settings.output_format)) {
+  if (unsorted &&
+      (g_settings.duplicate_mode != -1 || g_settings.show_streams || g_settings.output_format)) {
     replace_text(&g_settings.sort_order, "UU");
     unsorted = false;
   }
   bool screen_tied_paths = (g_settings.path_display == 2 || g_settings.path_display == 4) &&
                            g_settings.path_display_limit < 0;
-  g_settings.direct_mode = unsorted && !g_settings.justify_names &&
-                           !g_settings.size_min_width && !screen_tied_paths;
+  g_settings.direct_mode =
+      unsorted && !g_settings.justify_names && !g_settings.size_min_width && !screen_tied_paths;
   set_direct_mode(g_settings.direct_mode);
   set_output_suppressed(g_settings.summary_only);
 }
@@ -87,26 +89,51 @@ void choose_output_mode() {
 // What one element of the output format needs collected.
 void enable_element_data(const FormatElement& element) {
   switch (element.letter) {
-    case '+': g_settings.show_descriptions = true; break;
-    case ';': if (g_settings.color_display == 0) g_settings.color_display = 1; break;
-    case '@': if (g_settings.show_links == 0) g_settings.show_links = 1; break;
+    case '+':
+      g_settings.show_descriptions = true;
+      break;
+    case ';':
+      if (g_settings.color_display == 0) g_settings.color_display = 1;
+      break;
+    case '@':
+      if (g_settings.show_links == 0) g_settings.show_links = 1;
+      break;
     case 'B':
       if (!g_settings.attribute_letters || !*g_settings.attribute_letters)
         replace_text(&g_settings.attribute_letters, "RHSAD");
       break;
-    case 'C': if (g_settings.compression_display == 0) g_settings.compression_display = 1; break;
-    case 'D': g_settings.show_times = true; break;
-    case 'H': g_settings.show_hex_names = true; break;
-    case 'I': g_settings.show_unique_id = true; break;
-    case 'J': case 'L': g_settings.show_junction_targets = 1; break;
-    case 'O': g_settings.show_owner = true; break;
-    case 'S': g_settings.show_size = true; break;
+    case 'C':
+      if (g_settings.compression_display == 0) g_settings.compression_display = 1;
+      break;
+    case 'D':
+      g_settings.show_times = true;
+      break;
+    case 'H':
+      g_settings.show_hex_names = true;
+      break;
+    case 'I':
+      g_settings.show_unique_id = true;
+      break;
+    case 'J':
+    case 'L':
+      g_settings.show_junction_targets = 1;
+      break;
+    case 'O':
+      g_settings.show_owner = true;
+      break;
+    case 'S':
+      g_settings.show_size = true;
+      break;
     case 'V':
       if (!g_settings.version_types || !*g_settings.version_types)
         replace_text(&g_settings.version_types, "V");
       break;
-    case 'W': g_settings.show_name_length = true; break;
-    case '_': if (g_settings.fragment_display == 0) g_settings.fragment_display = 2; break;
+    case 'W':
+      g_settings.show_name_length = true;
+      break;
+    case '_':
+      if (g_settings.fragment_display == 0) g_settings.fragment_display = 2;
+      break;
     case 'M':
       if (element.slot == CRC32) g_settings.checksums[CHECKSUM_CRC32] = true;
       if (element.slot == MD5) g_settings.checksums[CHECKSUM_MD5] = true;
@@ -120,7 +147,8 @@ void enable_element_data(const FormatElement& element) {
       if (element.time_piece && g_settings.time_style >= 4) g_settings.time_style = 2;
       if (element.time_piece == 'Y' || element.time_piece == 'M') g_settings.delta_days = 0;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -145,8 +173,7 @@ void complete_collection() {
   bool screen_tied_paths = (g_settings.path_display == 2 || g_settings.path_display == 4) &&
                            g_settings.path_display_limit < 0;
   if (screen_tied_paths) g_settings.justify_names = false;
-  g_settings.folder_totals_needed = g_settings.show_folder_counts ||
-                                    g_settings.show_folder_sizes ||
+  g_settings.folder_totals_needed = g_settings.show_folder_counts || g_settings.show_folder_sizes ||
                                     g_settings.folder_count_ranges != nullptr;
   if (g_settings.show_junction_targets == 2)
     g_settings.show_junction_targets = g_settings.path_display == 3 ? 0 : 1;

@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "control/locale_setup.h"
+#include "platform/locale.h"
 
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
-
-// The locale's digit-group separator. The locale set-up does not provide it yet; the English
-// separator stands in until it does.
-const char* group_separator() { return ","; }
 
 // Terminated copy of `text` into the buffer; returns the length kept.
 size_t put_text(char* buffer, size_t capacity, const char* text, size_t length) {
@@ -35,46 +33,39 @@ size_t put_format(char* buffer, size_t capacity, const char* format, Args... arg
   return static_cast<size_t>(n) < capacity ? static_cast<size_t>(n) : capacity - 1;
 }
 
-struct UnitDivisor {
+struct UnitLetter {
   char letter;
-  Wide divisor;
+  uint64_t divisor;
 };
 
-constexpr Wide power(Wide base, int exponent) {
-  Wide p = 1;
+constexpr uint64_t power(uint64_t base, int exponent) {
+  uint64_t p = 1;
   for (int i = 0; i < exponent; ++i) p *= base;
   return p;
 }
 
-// The divisors that have a letter of their own; any other divisor shows "/".
-constexpr UnitDivisor UNIT_DIVISORS[] = {
+// The divisors that have a letter of their own; any other divisor shows "/", and so do the
+// units beyond 64 bits, which reach the formatter as one value.
+constexpr UnitLetter UNIT_LETTERS[] = {
     {'K', power(1024, 1)}, {'M', power(1024, 2)}, {'G', power(1024, 3)}, {'T', power(1024, 4)},
-    {'P', power(1024, 5)}, {'E', power(1024, 6)}, {'Z', power(1024, 7)}, {'Y', power(1024, 8)},
-    {'k', power(1000, 1)}, {'m', power(1000, 2)}, {'g', power(1000, 3)}, {'t', power(1000, 4)},
-    {'p', power(1000, 5)}, {'e', power(1000, 6)}, {'z', power(1000, 7)}, {'y', power(1000, 8)},
+    {'P', power(1024, 5)}, {'E', power(1024, 6)}, {'k', power(1000, 1)}, {'m', power(1000, 2)},
+    {'g', power(1000, 3)}, {'t', power(1000, 4)}, {'p', power(1000, 5)}, {'e', power(1000, 6)},
     {'W', 2},              {'b', 256},            {'B', 512},
 };
-constexpr size_t UNIT_DIVISOR_COUNT = sizeof UNIT_DIVISORS / sizeof UNIT_DIVISORS[0];
-static_assert(UNIT_DIVISOR_COUNT == 19, "eight units in each base and three blocks");
+static_assert(sizeof UNIT_LETTERS / sizeof UNIT_LETTERS[0] == 15, "six units each, three blocks");
 
-const UnitDivisor* unit_by_letter(char letter) {
-  for (const UnitDivisor& unit : UNIT_DIVISORS)
-    if (unit.letter == letter) return &unit;
-  return nullptr;
-}
+// The parser holds the units Z, Y, z and y, which no 64-bit size reaches, at the largest
+// 64-bit value; any divisor of 2^64 or more divides a 64-bit size alike.
+constexpr Wide BEYOND_64_BITS = static_cast<Wide>(1) << 64;
 
-// The divisor a setting stands for: its value, or the unit of a negated letter; 0 when neither.
+// The divisor that a setting stands for; 0 when it stands for none.
 Wide divisor_value(int64_t divisor) {
-  if (divisor > 0) return static_cast<Wide>(divisor);
-  if (divisor < 0 && divisor >= -127) {
-    const UnitDivisor* unit = unit_by_letter(static_cast<char>(-divisor));
-    if (unit) return unit->divisor;
-  }
-  return 0;
+  if (divisor == INT64_MAX) return BEYOND_64_BITS;
+  return divisor > 0 ? static_cast<Wide>(divisor) : 0;
 }
 
 char divisor_letter(Wide divisor) {
-  for (const UnitDivisor& unit : UNIT_DIVISORS)
+  for (const UnitLetter& unit : UNIT_LETTERS)
     if (unit.divisor == divisor) return unit.letter;
   return '/';
 }
@@ -88,7 +79,7 @@ size_t format_divided(const SizeForm& form, char* buffer, size_t capacity, uint6
                       Wide divisor) {
   Wide v = value;
   Wide quotient = form.rounding == SIZE_CEILING ? (v + divisor - 1) / divisor
-                  : form.rounding == SIZE_ROUND ? (v + divisor / 2) / divisor
+                  : form.rounding == SIZE_ROUNDED ? (v + divisor / 2) / divisor
                                                 : v / divisor;
   size_t length =
       format_plain(buffer, capacity, static_cast<uint64_t>(quotient), form.separators);
@@ -101,7 +92,7 @@ size_t format_divided(const SizeForm& form, char* buffer, size_t capacity, uint6
 
 // Scientific (exponent step 1) and engineering (step 3 in base 10, 10 in base 2) forms.
 size_t format_exponent(const SizeForm& form, char* buffer, size_t capacity, uint64_t value) {
-  bool base_2 = form.format & SIZE_BASE_2;
+  bool base_2 = form.format & SIZE_BASE_TWO;
   bool scientific = form.format & SIZE_SCIENTIFIC;
   uint64_t base = scientific ? (base_2 ? 2 : 10) : (base_2 ? 1024 : 1000);
   unsigned step = scientific ? 1 : (base_2 ? 10 : 3);
@@ -130,8 +121,8 @@ size_t format_exponent(const SizeForm& form, char* buffer, size_t capacity, uint
 
 // Abbreviated ("2KB") and unit-index ("2:1") forms.
 size_t format_abbreviated(const SizeForm& form, char* buffer, size_t capacity, uint64_t value) {
-  bool base_2 = form.format & SIZE_BASE_2;
-  bool index = form.format & SIZE_UNIT_INDEX;
+  bool base_2 = form.format & SIZE_BASE_TWO;
+  bool index = form.format & SIZE_UNIT_DIGIT;
   uint64_t base = base_2 ? 1024 : 1000;
   if (value < base) {
     if (index) return put_format(buffer, capacity, "%" PRIu64 ":%u", value, 0u);
@@ -152,13 +143,6 @@ size_t format_abbreviated(const SizeForm& form, char* buffer, size_t capacity, u
 
 }  // namespace
 
-int64_t size_unit_divisor(char unit) {
-  const UnitDivisor* found = unit_by_letter(unit);
-  if (!found) return 0;
-  if (found->divisor > static_cast<Wide>(INT64_MAX)) return -static_cast<int64_t>(unit);
-  return static_cast<int64_t>(found->divisor);
-}
-
 SizeForm current_size_form() {
   return {g_settings.size_format, g_settings.size_places, g_settings.size_divisor,
           g_settings.size_rounding, g_settings.thousands_separator};
@@ -167,45 +151,28 @@ SizeForm current_size_form() {
 size_t format_grouped(char* buffer, size_t capacity, uint64_t value) {
   char digits[24];
   int count = std::snprintf(digits, sizeof digits, "%" PRIu64, value);
-  const char* separator = group_separator();
-  size_t separator_length = std::strlen(separator);
-  char text[24 * 8];
-  size_t length = 0;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && (count - i) % 3 == 0 && length + separator_length < sizeof text) {
-      std::memcpy(text + length, separator, separator_length);
-      length += separator_length;
-    }
-    if (length + 1 < sizeof text) text[length++] = digits[i];
-  }
+  char text[160];
+  if (format_locale_number(digits, text, sizeof text) == 0)
+    return put_text(buffer, capacity, digits, static_cast<size_t>(count));
+  // The locale's formatting adds decimals: the number ends at its last decimal separator.
+  const char* point = g_locale_formats.decimal_separator;
+  if (!point || !*point) point = ".";
+  size_t length = std::strlen(text);
+  for (const char* at = std::strstr(text, point); at; at = std::strstr(at + 1, point))
+    length = static_cast<size_t>(at - text);
   return put_text(buffer, capacity, text, length);
-}
-
-size_t format_byte_size_text(char* buffer, size_t capacity, uint64_t value) {
-  if (value < 1024) return put_format(buffer, capacity, "%" PRIu64 " bytes", value);
-  static const char* const UNITS[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-  int unit = 0;
-  uint64_t scale = 1024;
-  while (unit < 5 && value / scale >= 1024) {
-    scale *= 1024;
-    ++unit;
-  }
-  // Hundredths of the unit, cut: three significant digits are shown.
-  uint64_t hundredths = static_cast<uint64_t>(static_cast<Wide>(value) * 100 / scale);
-  uint64_t whole = hundredths / 100;
-  uint64_t fraction = hundredths % 100;
-  if (whole >= 100)
-    return put_format(buffer, capacity, "%" PRIu64 " %s", whole, UNITS[unit]);
-  if (whole >= 10)
-    return put_format(buffer, capacity, "%" PRIu64 ".%" PRIu64 " %s", whole, fraction / 10,
-                      UNITS[unit]);
-  return put_format(buffer, capacity, "%" PRIu64 ".%02" PRIu64 " %s", whole, fraction,
-                    UNITS[unit]);
 }
 
 size_t format_size_as(const SizeForm& form, char* buffer, size_t capacity, uint64_t value) {
   if (capacity == 0) return 0;
-  if (form.format & SIZE_BYTE_TEXT) return format_byte_size_text(buffer, capacity, value);
+  if (form.format & SIZE_IE_UNITS) {
+    int size = capacity > INT32_MAX ? INT32_MAX : static_cast<int>(capacity);
+    if (format_byte_size(value, buffer, size)) return std::strlen(buffer);
+    // Without the system's text the size is abbreviated in base 2.
+    SizeForm abbreviated = form;
+    abbreviated.format = SIZE_ABBREVIATED | SIZE_BASE_TWO;
+    return format_abbreviated(abbreviated, buffer, capacity, value);
+  }
   if (form.format & (SIZE_SCIENTIFIC | SIZE_ENGINEERING))
     return format_exponent(form, buffer, capacity, value);
   if (form.format & SIZE_DIVIDED) {

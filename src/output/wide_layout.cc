@@ -8,7 +8,9 @@
 
 namespace {
 
-TextSink sink_of(const PrintState* state) { return {state->out ? state->out : stdout, 0}; }
+TextSink sink_of(const PrintState* state) {
+  return {state->out ? state->out : stdout, 0};
+}
 
 // Ends a cell: blanks up to the next column while the line has more, else the line end.
 void end_cell(PrintState* state, TextSink* sink, long blanks) {
@@ -22,9 +24,13 @@ void end_cell(PrintState* state, TextSink* sink, long blanks) {
 
 }  // namespace
 
-bool wide_output() { return g_settings.wide_columns != 0; }
+bool wide_output() {
+  return g_settings.wide_columns != 0;
+}
 
-bool wide_name_cells() { return wide_output() && !g_settings.wide_full_format; }
+bool wide_name_cells() {
+  return wide_output() && !g_settings.wide_full_format;
+}
 
 bool size_in_wide_cells() {
   return wide_name_cells() && g_settings.show_size &&
@@ -46,7 +52,8 @@ void compute_wide_layout(WideLayout* layout, uint32_t rows, uint32_t cell_width,
     columns = layout->line_width / cell_width;
   } else if (wide_columns > 0) {
     columns = layout->line_width / cell_width;
-    if (columns > static_cast<uint64_t>(wide_columns)) columns = static_cast<uint64_t>(wide_columns);
+    if (columns > static_cast<uint64_t>(wide_columns))
+      columns = static_cast<uint64_t>(wide_columns);
   } else if (wide_columns < 0) {
     // Exactly n columns: the cells keep their width and the line grows to hold them. More
     // columns than rows would only add empty cells to the one line.
@@ -58,8 +65,8 @@ void compute_wide_layout(WideLayout* layout, uint32_t rows, uint32_t cell_width,
   if (columns == 0) columns = 1;
   layout->columns = static_cast<uint32_t>(columns);
   layout->lines = static_cast<uint32_t>((static_cast<uint64_t>(rows) + columns - 1) / columns);
-  layout->column_width = wide_columns != 0 ? static_cast<uint32_t>(layout->line_width / columns)
-                                           : cell_width;
+  layout->column_width =
+      wide_columns != 0 ? static_cast<uint32_t>(layout->line_width / columns) : cell_width;
 }
 
 uint32_t wide_cell_row(const WideLayout& layout, uint32_t position, bool vertical) {

@@ -20,7 +20,7 @@ TEST(CommandLineTest, RebuildsTheWindowsCommandLine) {
   };
   const Row rows[] = {
       {{"molquen", "/S", "*.txt"}, "molquen /S *.txt"},
-      {{"molquen", "/(D S N)", "My Folder"}, "molquen \"/(D S N)\" \"My Folder\""},
+      {{"molquen", "/(D S N)", "My Folder"}, "molquen /(D S N) \"My Folder\""},
       {{"molquen", "/[!\"a b\" c]"}, "molquen /[!\"a b\" c]"},
       {{"molquen", "tab\there"}, "molquen \"tab\there\""},
       {{"molquen", "\"quoted\""}, "molquen \"quoted\""},

@@ -26,7 +26,10 @@ std::string rebuilt_command_line;
 void append_argument(std::string* line, const char* argument) {
   bool has_blank = strpbrk(argument, " \t") != nullptr;
   bool has_quote = strchr(argument, '"') != nullptr;
-  bool quote = argument[0] == '\0' || (has_blank && !has_quote);
+  // A format "/(...)" and a range or list "/[...]" group their own blanks when the line is cut
+  // into tokens, and report an unclosed group; quoting them would hide both.
+  bool groups_itself = argument[0] == '/' && (argument[1] == '(' || argument[1] == '[');
+  bool quote = argument[0] == '\0' || (has_blank && !has_quote && !groups_itself);
   if (!line->empty()) line->push_back(' ');
   if (quote) line->push_back('"');
   line->append(argument);

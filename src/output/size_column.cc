@@ -1,0 +1,148 @@
+#include "output/size_column.h"
+
+#include <cinttypes>
+#include <cstring>
+
+#include "cmdline/settings.h"
+#include "output/listing_rows.h"
+#include "output/listing_totals.h"
+#include "output/size_format.h"
+#include "platform/files.h"
+
+namespace {
+
+int g_column_width = 0;
+int g_widest_size = 0;
+
+int chosen_column_width() {
+  if (g_settings.size_min_width) return 30;
+  if (g_settings.size_width > 0) return g_settings.size_width;
+  int format = g_settings.size_format;
+  int places = g_settings.size_places;
+  if (format & SIZE_ENGINEERING) return places > 0 ? places + 7 : 6;
+  if (format & SIZE_SCIENTIFIC) return places + 5;
+  if (format & SIZE_IE_UNITS) return 10;
+  if (format & SIZE_ABBREVIATED) return (format & SIZE_BASE_TWO) ? 6 : 5;
+  return 13;
+}
+
+int column_width() {
+  if (g_column_width == 0) g_column_width = chosen_column_width();
+  return g_column_width;
+}
+
+// The next multiple of `cluster` (unchanged when already one; the largest size when it would
+// pass the 64-bit range).
+uint64_t round_up(uint64_t size, uint64_t cluster) {
+  uint64_t rest = size % cluster;
+  if (rest == 0) return size;
+  uint64_t add = cluster - rest;
+  return size > UINT64_MAX - add ? UINT64_MAX : size + add;
+}
+
+// The allocated size of the examined file. The examination does not answer it yet, so
+// detection always takes its fallback.
+bool allocated_size(const ExaminationHandle* handle, uint64_t* allocated) {
+  (void)handle;
+  *allocated = 0;
+  return false;
+}
+
+void add_to(uint64_t* total, uint64_t value) {
+  if (total) *total += value;
+}
+
+struct SizeText {
+  char text[80];
+  int counted;       // the length that counts towards the widest size text
+  uint64_t shown;    // the size stored in the row
+};
+
+// A file's size: rounded to clusters under /G:n, the allocated size under /G and /G:?n.
+void file_size_text(const ExaminationHandle* handle, uint64_t size, uint64_t* total,
+                    SizeText* out) {
+  int64_t cluster = g_settings.cluster_size;
+  uint64_t shown = size;
+  if (cluster > 0) {
+    shown = round_up(size, static_cast<uint64_t>(cluster));
+  } else if (cluster < 0) {
+    uint64_t allocated;
+    if (allocated_size(handle, &allocated) && allocated != 0) {
+      shown = allocated;
+    } else if (cluster < -1) {
+      shown = round_up(size, 0 - static_cast<uint64_t>(cluster));
+    } else {
+      return;  // no size known: empty text, nothing counted, the row keeps the size
+    }
+  }
+  out->counted = static_cast<int>(format_size(out->text, sizeof out->text, shown));
+  out->shown = shown;
+  add_to(total, shown);
+}
+
+void marker_text(SizeText* out, const char* abbreviated, const char* full, int counted) {
+  bool short_form = g_settings.size_format & SIZE_ABBREVIATED;
+  std::strcpy(out->text, short_form ? abbreviated : full);
+  out->counted = counted;
+}
+
+}  // namespace
+
+void emit_size_column(const ExaminationHandle* handle, int target, uint64_t size,
+                      uint32_t attributes, uint64_t* total) {
+  SizeText out = {{0}, 0, size};
+  bool folder = attributes != SIZE_NO_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes == SIZE_NO_ATTRIBUTES) {
+    add_to(total, size);
+  } else if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    emit_field(DIRECTORY_MARK, "%s", "");
+    marker_text(&out, "<JNC>", "<JUNCTION>  ", 10);
+  } else if (folder) {
+    emit_field(DIRECTORY_MARK, "%s", "");
+    if (g_settings.show_folder_sizes) {
+      out.counted = static_cast<int>(format_size(out.text, sizeof out.text, size));
+      add_to(total, size);
+    } else {
+      marker_text(&out, "<DIR>", "<DIR>  ", 5);
+    }
+  } else {
+    file_size_text(handle, size, total, &out);
+  }
+  if (!g_settings.show_size) return;
+  emit_field(target, "%*s ", column_width(), out.text);
+  if (target != SIZE) return;
+  if (out.counted > g_widest_size) g_widest_size = out.counted;
+  if (ListingRow* row = current_row()) row->size = out.shown;
+}
+
+void emit_compression_column(const ExaminationHandle* handle, uint64_t size,
+                             uint64_t compressed_size, uint32_t kind) {
+  int mode = g_settings.compression_display;
+  if (mode != 1 && mode != 2) return;
+  ListingRow* row = current_row();
+  if (kind != SIZE_NO_ATTRIBUTES &&
+      !(kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    ++g_listing_totals.compressed_files;
+    if (row) row->is_compressed = 1;
+  }
+  if (mode == 2) {
+    emit_size_column(handle, COMPRESSED, compressed_size, kind,
+                     &g_listing_totals.compressed_bytes);
+  } else {
+    // A compressed size above the size (small files on large clusters) saves nothing.
+    uint64_t saved = size > compressed_size ? size - compressed_size : 0;
+    __extension__ typedef unsigned __int128 Wide;
+    uint64_t percent = size ? static_cast<uint64_t>(static_cast<Wide>(saved) * 100 / size) : 0;
+    emit_field(COMPRESSED, "%2" PRIu64 "%% ", percent);
+    g_listing_totals.compressed_bytes += compressed_size;
+  }
+  if (row) row->compressed_size = compressed_size;
+}
+
+int size_column_width() { return g_column_width; }
+int widest_size_text() { return g_widest_size; }
+
+void reset_size_column() {
+  g_column_width = 0;
+  g_widest_size = 0;
+}

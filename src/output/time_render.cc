@@ -1,0 +1,308 @@
+#include "output/time_render.h"
+
+#include <cstring>
+
+#include "cmdline/settings.h"
+#include "control/ascii.h"
+#include "control/console_output.h"
+#include "control/failure.h"
+#include "control/locale_setup.h"
+#include "control/run_clock.h"
+#include "output/listing_rows.h"
+#include "output/time_calendar.h"
+#include "platform/errors.h"
+#include "platform/time.h"
+
+namespace {
+
+constexpr uint64_t TICKS_PER_MILLISECOND = 10000;
+constexpr uint64_t TICKS_PER_SECOND = 10000000;
+constexpr uint64_t TICKS_PER_MINUTE = 60 * TICKS_PER_SECOND;
+constexpr uint64_t TICKS_PER_HOUR = 60 * TICKS_PER_MINUTE;
+
+// The values of `time_style`.
+enum DateForm : int {
+  FORM_RAW = 4,
+  FORM_RAW_HEX = 5,
+  FORM_ORDINAL_DASHED = 6,
+  FORM_ORDINAL = 7,
+  FORM_WEEK_DASHED = 8,
+  FORM_WEEK = 9,
+  FORM_CALENDAR_DASHED = 10,
+  FORM_CALENDAR = 11,
+};
+
+// The values of `time_accuracy` and `delta_days`.
+constexpr int ACCURACY_FRACTION = 0;
+constexpr int ACCURACY_MINUTES = 2;
+constexpr int DELTA_FROM_NOW = 1;
+constexpr int DELTA_FROM_YEAR = 2;
+constexpr int WEEKDAY_NUMBER = 4;
+
+enum Piece { PIECE_YEAR, PIECE_MONTH, PIECE_DAY, PIECE_TIME, PIECE_STAMP, PIECES };
+
+const int GROUP_SLOTS[3][PIECES] = {
+    {ACCESS_YEAR, ACCESS_MONTH, ACCESS_DAY, ACCESS_TIME, ACCESS_STAMP},
+    {CREATION_YEAR, CREATION_MONTH, CREATION_DAY, CREATION_TIME, CREATION_STAMP},
+    {WRITE_YEAR, WRITE_MONTH, WRITE_DAY, WRITE_TIME, WRITE_STAMP},
+};
+static_assert(TIME_GROUP_ACCESS == 0 && TIME_GROUP_CREATION == 1 && TIME_GROUP_WRITE == 2,
+              "the groups index the slot table");
+
+// The pieces of a date in each `date_order`: month-day-year, day-month-year, year-month-day.
+const Piece DATE_ORDERS[3][3] = {
+    {PIECE_MONTH, PIECE_DAY, PIECE_YEAR},
+    {PIECE_DAY, PIECE_MONTH, PIECE_YEAR},
+    {PIECE_YEAR, PIECE_MONTH, PIECE_DAY},
+};
+
+// The marker letter and blank, then the weekday: as long as the longest day name plus 18.
+constexpr size_t SUFFIX_SIZE = DAY_NAME_SIZE * 2 + 18;
+constexpr size_t TIME_TEXT_SIZE = SUFFIX_SIZE + 160;
+
+// Where the pieces of one field go: its slots, or no slot at all for the current-time line.
+struct FieldOut {
+  const int* slots;
+  bool bare;
+};
+
+void emit_piece(const FieldOut& out, Piece piece, const char* text) {
+  if (out.slots) {
+    emit_field(out.slots[piece], "%s", text);
+  } else if (!out.bare || piece == PIECE_YEAR) {
+    emit_field(NO_SLOT, "%s", text);
+  }
+}
+
+// Separators between pieces belong to no field and are left out of bare output.
+void emit_separator(const FieldOut& out, const char* text) {
+  if (!out.bare) emit_field(NO_SLOT, "%s", text);
+}
+
+const char* date_separator() {
+  return g_locale_formats.date_separator ? g_locale_formats.date_separator : "/";
+}
+
+const char* time_separator() {
+  if (!g_settings.time_separator_on) return "";
+  return g_locale_formats.time_separator ? g_locale_formats.time_separator : ":";
+}
+
+// UTC to local time through the time-zone rules of that date, keeping the part of the input
+// below one millisecond, which the calendar split drops.
+bool precise_local_time(uint64_t utc, uint64_t* local) {
+  SystemTime utc_date;
+  SystemTime local_date;
+  uint64_t converted;
+  if (!filetime_to_system_time(utc, &utc_date)) return false;
+  if (!tz_utc_to_local(&utc_date, &local_date)) return false;
+  if (!system_time_to_filetime(&local_date, &converted)) return false;
+  *local = converted + utc % TICKS_PER_MILLISECOND;
+  return true;
+}
+
+// UTC to local time with the offset in force when the run started.
+bool simple_local_time(uint64_t utc, uint64_t* local) {
+  uint64_t offset = g_run_clock.local - g_run_clock.utc;  // two's complement of a signed offset
+  bool ahead = g_run_clock.local >= g_run_clock.utc;
+  uint64_t distance = ahead ? offset : 0 - offset;
+  if ((ahead && utc > UINT64_MAX - distance) || (!ahead && utc < distance)) {
+    set_last_error(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  *local = ahead ? utc + distance : utc - distance;
+  return true;
+}
+
+// Converts `utc` to local time; false (after the message under /!) when no conversion works.
+bool local_time(uint64_t utc, uint64_t* local) {
+  if (utc <= FILETIME_DAY) {
+    set_last_error(ERROR_INVALID_PARAMETER);
+  } else {
+    if (g_settings.exact_local_conversion) {
+      if (precise_local_time(utc, local)) return true;
+      if (g_settings.show_hidden_errors)
+        print_message("Can not convert to local time. Reverting to /T:L-\n%s\n",
+                      format_system_error(last_error()));
+    }
+    if (simple_local_time(utc, local)) return true;
+  }
+  if (g_settings.show_hidden_errors)
+    print_message("Can not convert to local time: %s\n", format_system_error(last_error()));
+  return false;
+}
+
+// The marker after the time of day: the field letter in lower case and a blank when several
+// fields are shown, else a blank; the letter in upper case when the time stayed unconverted.
+// The current-time line has no letter, so its marker is empty where a letter would stand.
+size_t start_suffix(char* suffix, char letter, bool converted) {
+  bool several = g_settings.time_fields && std::strlen(g_settings.time_fields) > 1;
+  suffix[0] = '\0';
+  if (!converted || several) {
+    if (letter == 0) return 0;
+    return bounded_format(suffix, SUFFIX_SIZE, "%c ",
+                          converted ? ascii_lower(letter) : ascii_upper(letter));
+  }
+  return bounded_format(suffix, SUFFIX_SIZE, " ");
+}
+
+// Appends the weekday of `time` in the chosen style: its number (0 Sunday) or its name padded
+// to the longest name of the table.
+void append_weekday(char* suffix, size_t used, uint64_t time) {
+  int style = g_settings.weekday_style;
+  if (style == 0) return;
+  const DayNameTable* table = day_names_for_style(style);
+  if (style != WEEKDAY_NUMBER && !table) return;
+  SystemTime date;
+  bool known = filetime_to_system_time(time, &date);
+  if (!known && g_settings.show_hidden_errors)
+    print_message("Can not get day of week: %s\n", format_system_error(last_error()));
+  char* end = suffix + used;
+  size_t room = SUFFIX_SIZE - used;
+  if (style == WEEKDAY_NUMBER) {
+    if (known)
+      bounded_format(end, room, "%u ", static_cast<unsigned>(date.day_of_week));
+    else
+      bounded_format(end, room, "- ");
+    return;
+  }
+  if (!known) {
+    bounded_format(end, room, "%s ", day_name(table, 0));
+    return;
+  }
+  const char* name = day_name(table, date.day_of_week + 1);
+  uint32_t length = text_characters(name);
+  int padding = length < table->longest ? static_cast<int>(table->longest - length) : 0;
+  bounded_format(end, room, "%s%*s ", name, padding, "");
+}
+
+// hours, minutes and, as the precision asks, seconds and 100-ns units; then the suffix.
+void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
+  const char* separator = time_separator();
+  size_t used = bounded_format(text, TIME_TEXT_SIZE, "%02llu%s%02llu",
+                               static_cast<unsigned long long>(ticks / TICKS_PER_HOUR), separator,
+                               static_cast<unsigned long long>(ticks / TICKS_PER_MINUTE % 60));
+  if (g_settings.time_accuracy != ACCURACY_MINUTES)
+    used += bounded_format(text + used, TIME_TEXT_SIZE - used, "%s%02llu", separator,
+                           static_cast<unsigned long long>(ticks / TICKS_PER_SECOND % 60));
+  if (g_settings.time_accuracy == ACCURACY_FRACTION)
+    used += bounded_format(text + used, TIME_TEXT_SIZE - used, ".%07llu",
+                           static_cast<unsigned long long>(ticks % TICKS_PER_SECOND));
+  bounded_format(text + used, TIME_TEXT_SIZE - used, "%s", suffix);
+}
+
+void emit_number(const FieldOut& out, Piece piece, const char* format, unsigned value) {
+  char text[16];
+  bounded_format(text, sizeof text, format, value);
+  emit_piece(out, piece, text);
+}
+
+void emit_calendar_piece(const FieldOut& out, Piece piece, const CalendarDate& date) {
+  if (piece == PIECE_YEAR) emit_number(out, piece, "%04u", date.year);
+  if (piece == PIECE_MONTH) emit_number(out, piece, "%02u", date.month);
+  if (piece == PIECE_DAY) emit_number(out, piece, "%02u", date.day);
+}
+
+void emit_iso_week(const FieldOut& out, uint64_t day, bool dashed) {
+  IsoWeekDate week = iso_week_date(day);
+  char text[32];
+  emit_number(out, PIECE_YEAR, "%04u", week.year);
+  bounded_format(text, sizeof text, dashed ? "-W%02u-%u" : "W%02u%u", week.week, week.weekday);
+  emit_piece(out, PIECE_DAY, text);
+}
+
+// The date pieces of a day count in the chosen form (a signed count in the delta forms).
+void emit_date(const FieldOut& out, uint64_t day, bool negative) {
+  int form = g_settings.time_style;
+  if (g_settings.delta_days != 0) {
+    char text[32];
+    long long count = negative ? -static_cast<long long>(day) : static_cast<long long>(day);
+    bounded_format(text, sizeof text, "%6lld", count);
+    emit_piece(out, PIECE_DAY, text);
+    return;
+  }
+  CalendarDate date = day_to_date(day);
+  bool dashed = form == FORM_ORDINAL_DASHED || form == FORM_WEEK_DASHED ||
+                form == FORM_CALENDAR_DASHED;
+  if (form == FORM_ORDINAL || form == FORM_ORDINAL_DASHED) {
+    emit_number(out, PIECE_YEAR, "%04u", date.year);
+    if (dashed) emit_separator(out, "-");
+    emit_number(out, PIECE_DAY, "%03u", day_of_year(date));
+  } else if (form == FORM_WEEK || form == FORM_WEEK_DASHED) {
+    emit_iso_week(out, day, dashed);
+  } else if (form == FORM_CALENDAR || form == FORM_CALENDAR_DASHED) {
+    emit_calendar_piece(out, PIECE_YEAR, date);
+    if (dashed) emit_separator(out, "-");
+    emit_calendar_piece(out, PIECE_MONTH, date);
+    if (dashed) emit_separator(out, "-");
+    emit_calendar_piece(out, PIECE_DAY, date);
+  } else {
+    int order = g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) emit_separator(out, date_separator());
+      emit_calendar_piece(out, DATE_ORDERS[order][i], date);
+    }
+  }
+}
+
+void emit_raw(const FieldOut& out, uint64_t value, const char* suffix) {
+  char text[SUFFIX_SIZE + 24];
+  if (g_settings.time_style == FORM_RAW)
+    bounded_format(text, sizeof text, "%20lld%s", static_cast<long long>(value), suffix);
+  else
+    bounded_format(text, sizeof text, "%016llX%s", static_cast<unsigned long long>(value), suffix);
+  emit_piece(out, PIECE_YEAR, text);
+}
+
+}  // namespace
+
+void render_time(int group, char letter, uint64_t filetime) {
+  bool own_slots = group >= 0 && group < 3;
+  FieldOut out = {own_slots ? GROUP_SLOTS[group] : nullptr,
+                  g_settings.bare || g_settings.path_display == 3};
+  uint64_t time = filetime;
+  bool converted = g_settings.times_in_utc || local_time(filetime, &time);
+  if (!converted) time = filetime;
+
+  char suffix[SUFFIX_SIZE];
+  append_weekday(suffix, start_suffix(suffix, letter, converted), time);
+
+  // The delta forms show a distance in days, kept as a magnitude and a sign so that every
+  // 64-bit time has one.
+  uint64_t magnitude = time;
+  bool negative = false;
+  if (g_settings.delta_days == DELTA_FROM_NOW) {
+    uint64_t now = g_settings.times_in_utc ? g_run_clock.utc : g_run_clock.local;
+    negative = time > now;
+    magnitude = negative ? time - now : now - time;
+  } else if (g_settings.delta_days == DELTA_FROM_YEAR) {
+    uint32_t year = day_to_date(time / FILETIME_DAY).year;
+    magnitude = time - date_to_day(year, 1, 1) * FILETIME_DAY;
+  }
+
+  if (own_slots) emit_field(out.slots[PIECE_STAMP], "%s", "");
+  if (g_settings.time_style == FORM_RAW || g_settings.time_style == FORM_RAW_HEX) {
+    emit_raw(out, negative ? 0 - magnitude : magnitude, suffix);
+    return;
+  }
+  char time_text[TIME_TEXT_SIZE];
+  format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text);
+  emit_date(out, magnitude / FILETIME_DAY, negative);
+  emit_separator(out, " ");
+  emit_piece(out, PIECE_TIME, time_text);
+}
+
+void render_time_fields(uint64_t access_time, uint64_t creation_time, uint64_t write_time) {
+  if (!g_settings.time_fields) return;
+  for (const char* p = g_settings.time_fields; *p; ++p) {
+    char letter = ascii_upper(*p);
+    if (letter == 'A') render_time(TIME_GROUP_ACCESS, letter, access_time);
+    if (letter == 'C') render_time(TIME_GROUP_CREATION, letter, creation_time);
+    if (letter == 'W') render_time(TIME_GROUP_WRITE, letter, write_time);
+  }
+}
+
+void print_current_time() {
+  render_time(TIME_GROUP_NONE, 0, g_run_clock.utc);
+  emit_field(NO_SLOT, "\n");
+}
