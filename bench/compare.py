@@ -43,17 +43,23 @@ def build_tree():
 
 
 def run(argv, cwd, env):
+    """Best wall time over REPEAT runs and the peak resident memory (KB) of the command.
+
+    The memory comes from /usr/bin/time, whose small process forks the command: the rusage of a
+    child of this Python process would count the interpreter's own pages inherited by fork.
+    """
     best, peak = None, 0
+    report = os.path.join(ROOT, ".time-report")
     for _ in range(REPEAT):
         start = time.perf_counter()
-        proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, cwd=cwd, env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit("%s failed with status %d" % (" ".join(argv[:3]), os.waitstatus_to_exitcode(status)))
+        if proc.returncode != 0:
+            sys.exit("%s failed with status %d" % (" ".join(argv[:3]), proc.returncode))
+        with open(report) as f:
+            peak = max(peak, int(f.read().split()[-1]))
         best = elapsed if best is None else min(best, elapsed)
-        peak = max(peak, usage.ru_maxrss)
     return best, peak
 
 

@@ -25,7 +25,9 @@ uint64_t read_u64(const uint8_t* data, size_t size, size_t at) {
   return value;
 }
 
-uint8_t read_u8(const uint8_t* data, size_t size, size_t at) { return at < size ? data[at] : 0; }
+uint8_t read_u8(const uint8_t* data, size_t size, size_t at) {
+  return at < size ? data[at] : 0;
+}
 
 void check_row(const ListingRow* row, bool fields_shown) {
   if (std::strlen(row->text) != row->write_pos) std::abort();

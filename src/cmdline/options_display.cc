@@ -31,13 +31,14 @@ void path_components(const OptionArg& option, const char* rest) {
   if (compress_left) g_settings.path_compress_left = true;
 }
 
-// /F:Gn and /F:Fn with their "*", "**" and "-" endings: the longest path shown.
+// /F:Gn and /F:Fn with their "*", "**" and "-" endings: the longest path shown (no number and
+// no star: no limit, so that a component count of an earlier /F:Ln is never read as a length).
 void path_length_limit(const OptionArg& option, const char* rest) {
   bool has_number = is_decimal_digit(*rest);
   uint64_t number = read_decimal(&rest, INT_MAX);
   if (has_number && number < MIN_PATH_LIMIT)
     usage_error("Max path must be a number %u or more: %s\n", MIN_PATH_LIMIT, option.text);
-  int limit = has_number ? static_cast<int>(number) : g_settings.path_display_limit;
+  int limit = has_number ? static_cast<int>(number) : 0;
   if (rest[0] == '*' && rest[1] == '*') {
     limit = -1;
     rest += 2;

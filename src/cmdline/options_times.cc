@@ -8,6 +8,7 @@
 #include "cmdline/time_letters.h"
 #include "control/ascii.h"
 #include "control/failure.h"
+#include "control/locale_setup.h"
 #include "control/memory.h"
 
 namespace {
@@ -17,9 +18,11 @@ const char BASIC_ATTRIBUTES[] = "RHSAD";
 const char EXTENDED_ATTRIBUTES[] = "XRHSADENTLPCOIVU";
 const char FLAGGED_ATTRIBUTES[] = "?XRHSADENTLPCOIVU";
 
-// The separator that keeps the separators of ISO times after I:T; the locale's own separator
-// replaces this default once the locale texts are read at start-up.
-const char TIME_SEPARATOR[] = ":";
+// The locale's time separator, which after I:T keeps the separators of ISO times; ":" before the
+// locale texts are read.
+const char* time_separator() {
+  return g_locale_formats.time_separator ? g_locale_formats.time_separator : ":";
+}
 
 // The fixed attribute sets switch off when the same set is given again.
 void toggle_attribute_set(const char* letters) {
@@ -54,7 +57,7 @@ OptionResult option_times(const OptionArg& option) {
     set_attribute_letters(value + 1);
   } else {
     TimeLetterRefusal refusal = {};
-    if (!apply_time_letters(value, TIME_SEPARATOR, &g_settings, &refusal))
+    if (!apply_time_letters(value, time_separator(), &g_settings, &refusal))
       usage_error(refusal.format, refusal.shown);
   }
   return OPTION_TAKEN;

@@ -208,8 +208,6 @@ void sort_key_message(const SortKeyProblem& problem, char* buffer, size_t capaci
 }
 
 void validate_sort_order() {
-  if (g_settings.pattern_search_mode && g_settings.sort_order == DEFAULT_SORT_ORDER)
-    g_settings.sort_order = counted_strdup("U");
   uint64_t keys = 0;
   SortKeyProblem problem = check_sort_keys(g_settings.sort_order, &keys);
   if (problem.kind != SORT_KEYS_OK) {

@@ -38,9 +38,8 @@ SortKeyProblem check_sort_keys(const char* order, uint64_t* keys);
 // The message for a refused key, as the usage error shows it; "" for SORT_KEYS_OK.
 void sort_key_message(const SortKeyProblem& problem, char* buffer, size_t capacity);
 
-// After all options: a program search keeps its results in search order ("U") when no order
-// was given; refused keys end the run with a usage error; each key switches on the column or
-// facts that it sorts by.
+// After all options: a refused key ends the run with its usage error; each key up to the first
+// "U" switches on the column or facts that it sorts by.
 void validate_sort_order();
 
 // The handler of /O:order.

@@ -75,7 +75,17 @@ void default_patterns_and_bases() {
     append_pattern(&g_settings.search_list, all, 0);
 }
 
+// The exact local conversion needs a known time zone.
+void check_time_zone() {
+  if (g_settings.times_in_utc || !g_settings.exact_local_conversion) return;
+  if (time_zone_information(&g_time_zone) == TIME_ZONE_ID_INVALID) {
+    print_message("Current time zone can not be determined. Use /T:L-\n");
+    fatal_exit();
+  }
+}
+
 void checks_and_set_up() {
+  check_time_zone();
   default_patterns_and_bases();
   assign_matchers();
   validate_regex_patterns();

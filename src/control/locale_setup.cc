@@ -48,7 +48,9 @@ int read_date_order(const LocaleSource* source) {
   return order;
 }
 
-char* slot_of(DayNameTable* table, int slot) { return table->names + slot * DAY_NAME_SIZE; }
+char* slot_of(DayNameTable* table, int slot) {
+  return table->names + slot * DAY_NAME_SIZE;
+}
 
 // Reads Monday to Saturday into slots 2 to 7 and Sunday into slot 1; false when Monday cannot
 // be read. `first_item` is the locale item of Monday.
@@ -145,10 +147,14 @@ const char* day_name(const DayNameTable* table, int slot) {
 
 const DayNameTable* day_names_for_style(int weekday_style) {
   switch (weekday_style) {
-    case 1: return &g_shortest_day_names;
-    case 2: return &g_short_day_names;
-    case 3: return &g_full_day_names;
-    default: return nullptr;
+    case 1:
+      return &g_shortest_day_names;
+    case 2:
+      return &g_short_day_names;
+    case 3:
+      return &g_full_day_names;
+    default:
+      return nullptr;
   }
 }
 

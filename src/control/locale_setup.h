@@ -6,10 +6,10 @@
 #include "platform/time.h"
 
 struct LocaleFormats {
-  int date_order;              // 0 month-day-year, 1 day-month-year, 2 year-month-day, -1 none
-  char* date_separator;        // counted; "/" when the locale gives none
-  char* time_separator;        // counted; ":" when the locale gives none; emptied by /T:I:T
-  char* decimal_separator;     // counted; "." when the locale gives none
+  int date_order;           // 0 month-day-year, 1 day-month-year, 2 year-month-day, -1 none
+  char* date_separator;     // counted; "/" when the locale gives none
+  char* time_separator;     // counted; ":" when the locale gives none; emptied by /T:I:T
+  char* decimal_separator;  // counted; "." when the locale gives none
   uint32_t decimal_separator_length;  // in characters
 };
 extern LocaleFormats g_locale_formats;

@@ -135,19 +135,11 @@ void report_not_found(const char* search_path) {
   }
 }
 
-// The name part of a path: after its last separator, or after its drive.
-char* last_component(char* path) {
-  char* name = path;
-  if (path[0] && path[1] == ':') name = path + 2;
-  for (char* p = name; *p; ++p)
-    if (*p == '\\' || *p == '/') name = p + 1;
-  return name;
-}
-
 // A grep pattern: "dir\::regex" searches every entry of dir and tests the names with the
-// regex. Under /R the name part of the search path is the regex and its folder is searched;
-// the name "*" that a folder argument or the default walk brings stays "every entry".
-const char* take_regular_pattern(WalkBuffers* b) {
+// regex. Under /R the argument as given is the regex (it may hold backslashes of its own, as in
+// "\.c$") and the current folder is searched; a folder argument and the "*" of the default walk
+// still list every entry, so that base folders and named folders work under /R as well.
+const char* take_regular_pattern(WalkBuffers* b, const char* argument) {
   if (char* grep = std::strstr(b->search_path, "::")) {
     bounded_format(b->regular_pattern, PATH_BUFFER, "%s", grep + 2);
     grep[0] = '*';
@@ -155,11 +147,10 @@ const char* take_regular_pattern(WalkBuffers* b) {
     return b->regular_pattern;
   }
   if (g_settings.regex_mode == 0) return nullptr;
-  char* name = last_component(b->search_path);
-  if (!*name || std::strcmp(name, "*") == 0) return nullptr;
-  bounded_format(b->regular_pattern, PATH_BUFFER, "%s", name);
-  name[0] = '*';
-  name[1] = '\0';
+  bool folder_argument = std::strcmp(b->search_text, argument) != 0;
+  if (folder_argument || std::strcmp(argument, "*") == 0) return nullptr;
+  bounded_format(b->regular_pattern, PATH_BUFFER, "%s", argument);
+  bounded_format(b->search_path, PATH_BUFFER, "*");
   return b->regular_pattern;
 }
 
@@ -178,9 +169,9 @@ const char* take_color_filter(WalkBuffers* b) {
 }
 
 // Takes the name tests out of the search path and leaves its parts split in b->parts.
-NamePatterns prepare_name_patterns(WalkBuffers* b) {
+NamePatterns prepare_name_patterns(WalkBuffers* b, const char* argument) {
   NamePatterns names = {nullptr, nullptr, nullptr};
-  names.regular = take_regular_pattern(b);
+  names.regular = take_regular_pattern(b, argument);
   if (names.regular && !g_settings.match_short_names) names.given_name = names.regular;
   if (!names.regular) names.color_filter = take_color_filter(b);
   split_path(b->search_path, &b->parts);
@@ -262,7 +253,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   bool full_form = display == 3 || display == 4 || display == 5;
   bounded_format(b->search_path, PATH_BUFFER, "%s",
                  is_resolved && full_form ? resolved : b->search_text);
-  NamePatterns names = prepare_name_patterns(b);
+  NamePatterns names = prepare_name_patterns(b, text);
 
   FindData data;
   FindSearch* search = find_first(b->search_path, &data);

@@ -2,6 +2,7 @@
 
 #include "cmdline/settings.h"
 #include "control/ascii.h"
+#include "control/failure.h"
 #include "discovery/walk_entry.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
@@ -56,9 +57,7 @@ void emit_path_and_name(const WalkEntry* entry) {
   char path[2 * (MAX_PATH_CHARS + 1)];
   char name[MAX_NAME_CHARS + 1];
   char joined[2 * (MAX_PATH_CHARS + 1)];
-  std::strncpy(joined, entry->display_drive, sizeof joined - 1);
-  joined[sizeof joined - 1] = '\0';
-  std::strncat(joined, entry->display_folder, sizeof joined - std::strlen(joined) - 1);
+  bounded_format(joined, sizeof joined, "%s%s", entry->display_drive, entry->display_folder);
   apply_name_case(joined, path, sizeof path);
   apply_name_case(entry->data.name, name, sizeof name);
   if (g_settings.name_limit > 0 && static_cast<int>(std::strlen(name)) > g_settings.name_limit) {

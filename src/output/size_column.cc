@@ -80,10 +80,11 @@ void file_size_text(const ExaminationHandle* handle, uint64_t size, uint64_t* to
   add_to(total, shown);
 }
 
+// A folder or junction marker; the full marker's trailing blanks do not count as its width.
 void marker_text(SizeText* out, const char* abbreviated, const char* full, int counted) {
   bool short_form = g_settings.size_format & SIZE_ABBREVIATED;
   std::strcpy(out->text, short_form ? abbreviated : full);
-  out->counted = counted;
+  out->counted = short_form ? static_cast<int>(std::strlen(abbreviated)) : counted;
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ constexpr UnitLetter UNIT_LETTERS[] = {
 static_assert(sizeof UNIT_LETTERS / sizeof UNIT_LETTERS[0] == 15, "six units each, three blocks");
 
 // The parser holds the units Z, Y, z and y, which no 64-bit size reaches, at the largest
-// 64-bit value; any divisor of 2^64 or more divides a 64-bit size alike.
-constexpr Wide BEYOND_64_BITS = static_cast<Wide>(1) << 64;
+// 64-bit value. Every 64-bit size lies below half of each of them, so 1024^7 stands for all
+// four in the three roundings.
+constexpr Wide BEYOND_64_BITS = static_cast<Wide>(1) << 70;
 
 // The divisor that a setting stands for; 0 when it stands for none.
 Wide divisor_value(int64_t divisor) {

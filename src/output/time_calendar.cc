@@ -5,7 +5,9 @@ namespace {
 // The Julian day number of day 0 (1601-01-01).
 constexpr int64_t JULIAN_DAY_OF_1601 = 2305814;
 
-uint32_t days_in_year(uint32_t year) { return gregorian_leap_year(year) ? 366 : 365; }
+uint32_t days_in_year(uint32_t year) {
+  return gregorian_leap_year(year) ? 366 : 365;
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ uint32_t day_of_year(const CalendarDate& date) {
          1;
 }
 
-uint32_t iso_weekday(uint64_t day) { return static_cast<uint32_t>(day % 7) + 1; }
+uint32_t iso_weekday(uint64_t day) {
+  return static_cast<uint32_t>(day % 7) + 1;
+}
 
 // With Y the year of the date, d its day of the year, w its weekday and j the weekday of
 // 1 January: the first days of a year whose 1 January falls on Friday to Sunday belong to the

@@ -66,12 +66,23 @@ struct FieldOut {
   bool bare;
 };
 
+// The target of a piece: its slot, NO_SLOT on the current-time line, or SKIP_PIECE for the
+// pieces that bare output leaves out of that line.
+constexpr int SKIP_PIECE = -100;
+int piece_target(const FieldOut& out, Piece piece) {
+  if (out.slots) return out.slots[piece];
+  return !out.bare || piece == PIECE_YEAR ? NO_SLOT : SKIP_PIECE;
+}
+
 void emit_piece(const FieldOut& out, Piece piece, const char* text) {
-  if (out.slots) {
-    emit_field(out.slots[piece], "%s", text);
-  } else if (!out.bare || piece == PIECE_YEAR) {
-    emit_field(NO_SLOT, "%s", text);
-  }
+  int target = piece_target(out, piece);
+  if (target != SKIP_PIECE) emit_field(target, "%s", text);
+}
+
+// `format` takes one unsigned number ("%04u", "%02u", "%03u").
+void emit_number(const FieldOut& out, Piece piece, const char* format, unsigned value) {
+  int target = piece_target(out, piece);
+  if (target != SKIP_PIECE) emit_field(target, format, value);
 }
 
 // Separators between pieces belong to no field and are left out of bare output.
@@ -191,12 +202,6 @@ void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
   bounded_format(text + used, TIME_TEXT_SIZE - used, "%s", suffix);
 }
 
-void emit_number(const FieldOut& out, Piece piece, const char* format, unsigned value) {
-  char text[16];
-  bounded_format(text, sizeof text, format, value);
-  emit_piece(out, piece, text);
-}
-
 void emit_calendar_piece(const FieldOut& out, Piece piece, const CalendarDate& date) {
   if (piece == PIECE_YEAR) emit_number(out, piece, "%04u", date.year);
   if (piece == PIECE_MONTH) emit_number(out, piece, "%02u", date.month);
@@ -222,8 +227,8 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
     return;
   }
   CalendarDate date = day_to_date(day);
-  bool dashed = form == FORM_ORDINAL_DASHED || form == FORM_WEEK_DASHED ||
-                form == FORM_CALENDAR_DASHED;
+  bool dashed =
+      form == FORM_ORDINAL_DASHED || form == FORM_WEEK_DASHED || form == FORM_CALENDAR_DASHED;
   if (form == FORM_ORDINAL || form == FORM_ORDINAL_DASHED) {
     emit_number(out, PIECE_YEAR, "%04u", date.year);
     if (dashed) emit_separator(out, "-");
@@ -237,7 +242,8 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
     if (dashed) emit_separator(out, "-");
     emit_calendar_piece(out, PIECE_DAY, date);
   } else {
-    int order = g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
+    int order =
+        g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
     for (int i = 0; i < 3; ++i) {
       if (i > 0) emit_separator(out, date_separator());
       emit_calendar_piece(out, DATE_ORDERS[order][i], date);

@@ -14,13 +14,13 @@
 // The texts that `locale_info` reads. Day names are numbered 1 (Monday) to 7 (Sunday): the item
 // for day n is the first item of its kind plus n - 1.
 enum LocaleItem : uint32_t {
-  LOCALE_DATE_ORDER = 1,    // "0" month-day-year, "1" day-month-year, "2" year-month-day
-  LOCALE_DATE_SEPARATOR,    // the text between the parts of a date
-  LOCALE_TIME_SEPARATOR,    // the text between hours and minutes
+  LOCALE_DATE_ORDER = 1,  // "0" month-day-year, "1" day-month-year, "2" year-month-day
+  LOCALE_DATE_SEPARATOR,  // the text between the parts of a date
+  LOCALE_TIME_SEPARATOR,  // the text between hours and minutes
   LOCALE_DECIMAL_SEPARATOR,
   LOCALE_THOUSANDS_SEPARATOR,
-  LOCALE_GROUPING,          // digit groups from the right, e.g. "3;0" (threes throughout)
-  LOCALE_DAY_NAME_1 = 16,   // full names, Monday to Sunday
+  LOCALE_GROUPING,         // digit groups from the right, e.g. "3;0" (threes throughout)
+  LOCALE_DAY_NAME_1 = 16,  // full names, Monday to Sunday
   LOCALE_SHORT_DAY_NAME_1 = 32,
   LOCALE_SHORTEST_DAY_NAME_1 = 48,
 };

@@ -225,8 +225,8 @@ TEST_F(ColumnOptions, Refusals) {
 }
 
 TEST_F(ColumnOptions, MissingColourFileIsFatal) {
-  EXPECT_EXIT(option_test::dispatch({"/R:/nonexistent/colors.txt"}),
-              ::testing::ExitedWithCode(3), "Error opening color file /nonexistent/colors.txt\n");
+  EXPECT_EXIT(option_test::dispatch({"/R:/nonexistent/colors.txt"}), ::testing::ExitedWithCode(3),
+              "Error opening color file /nonexistent/colors.txt\n");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST_F(DisplayOptions, NameAndPathSwitches) {
       {{"/FF"}, FIELD(path_display), 4},
       {{"/F:F"}, FIELD(path_display_limit), 0},
       {{"/F:F10"}, FIELD(path_display_limit), 10},
+      {{"/F:L3", "/F:F"}, FIELD(path_display_limit), 0},
       {{"/F:F5"}, FIELD(path_display_limit), 5},
       {{"/F:F*"}, FIELD(path_display_limit), -2},
       {{"/F:G**"}, FIELD(path_display_limit), -1},

@@ -69,14 +69,14 @@ TEST(SizeDisplay, RefusalsLeaveTheFieldsAlone) {
     const char* value;
     SizeDisplayResult result;
   } cases[] = {
-      {"A.16", SIZE_DISPLAY_BAD_PLACES},  {"K.99999999999999999999", SIZE_DISPLAY_BAD_PLACES},
-      {"D0", SIZE_DISPLAY_BAD_DIVISOR},   {"D", SIZE_DISPLAY_BAD_DIVISOR},
-      {"CD:", SIZE_DISPLAY_BAD_DIVISOR},  {"Ab", SIZE_DISPLAY_BAD_SIZE},
-      {"Ea", SIZE_DISPLAY_BAD_SIZE},      {"K.", SIZE_DISPLAY_BAD_SIZE},
-      {"D5.2", SIZE_DISPLAY_BAD_SIZE},    {"K:10x", SIZE_DISPLAY_BAD_SIZE},
-      {"", SIZE_DISPLAY_NO_MATCH},        {"Q", SIZE_DISPLAY_NO_MATCH},
-      {"C", SIZE_DISPLAY_NO_MATCH},       {"FF", SIZE_DISPLAY_NO_MATCH},
-      {"S", SIZE_DISPLAY_NO_MATCH},       {".", SIZE_DISPLAY_NO_MATCH},
+      {"A.16", SIZE_DISPLAY_BAD_PLACES}, {"K.99999999999999999999", SIZE_DISPLAY_BAD_PLACES},
+      {"D0", SIZE_DISPLAY_BAD_DIVISOR},  {"D", SIZE_DISPLAY_BAD_DIVISOR},
+      {"CD:", SIZE_DISPLAY_BAD_DIVISOR}, {"Ab", SIZE_DISPLAY_BAD_SIZE},
+      {"Ea", SIZE_DISPLAY_BAD_SIZE},     {"K.", SIZE_DISPLAY_BAD_SIZE},
+      {"D5.2", SIZE_DISPLAY_BAD_SIZE},   {"K:10x", SIZE_DISPLAY_BAD_SIZE},
+      {"", SIZE_DISPLAY_NO_MATCH},       {"Q", SIZE_DISPLAY_NO_MATCH},
+      {"C", SIZE_DISPLAY_NO_MATCH},      {"FF", SIZE_DISPLAY_NO_MATCH},
+      {"S", SIZE_DISPLAY_NO_MATCH},      {".", SIZE_DISPLAY_NO_MATCH},
   };
   for (const auto& c : cases) {
     SizeDisplay display = DEFAULTS;

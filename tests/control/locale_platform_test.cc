@@ -31,6 +31,7 @@ class UserLocaleTest : public ::testing::Test {
       unsetenv(LOCALE_VARIABLES[i]);
     }
     saved_order_ = g_settings.date_order;
+    locale_was_set_up_ = g_locale_formats.decimal_separator != nullptr;
   }
   void TearDown() override {
     for (int i = 0; i < 4; ++i) {
@@ -39,7 +40,11 @@ class UserLocaleTest : public ::testing::Test {
       else
         unsetenv(LOCALE_VARIABLES[i]);
     }
-    release_locale();
+    // Leave the locale as other tests found it.
+    if (locale_was_set_up_)
+      set_up_locale();
+    else
+      release_locale();
     load_user_locale();
     g_settings.date_order = saved_order_;
   }
@@ -60,19 +65,22 @@ class UserLocaleTest : public ::testing::Test {
   bool had_[4];
   std::string saved_[4];
   int saved_order_;
+  bool locale_was_set_up_;
 };
 
 // Fails loudly when a locale that the test needs is missing, unless the environment allows it.
-#define REQUIRE_LOCALE(name)                                                                  \
-  do {                                                                                        \
-    setenv("LC_ALL", name, 1);                                                                \
-    if (!load_user_locale()) {                                                                \
-      if (std::getenv("MOLQUEN_ALLOW_MISSING_LOCALES"))                                       \
-        GTEST_SKIP() << "locale " name " is not installed (allowed by "                       \
-                        "MOLQUEN_ALLOW_MISSING_LOCALES)";                                     \
-      FAIL() << "locale " name " is not installed: install the locales data and generate " \
-                "it with locale-gen (or set MOLQUEN_ALLOW_MISSING_LOCALES to skip)";          \
-    }                                                                                         \
+#define REQUIRE_LOCALE(name)                                                         \
+  do {                                                                               \
+    setenv("LC_ALL", name, 1);                                                       \
+    if (!load_user_locale()) {                                                       \
+      if (std::getenv("MOLQUEN_ALLOW_MISSING_LOCALES"))                              \
+        GTEST_SKIP() << "locale " name                                               \
+                        " is not installed (allowed by "                             \
+                        "MOLQUEN_ALLOW_MISSING_LOCALES)";                            \
+      FAIL() << "locale " name                                                       \
+                " is not installed: install the locales data and generate "          \
+                "it with locale-gen (or set MOLQUEN_ALLOW_MISSING_LOCALES to skip)"; \
+    }                                                                                \
   } while (0)
 
 TEST_F(UserLocaleTest, TheCLocaleIsAmericanEnglish) {
@@ -100,11 +108,16 @@ TEST_F(UserLocaleTest, NumbersAreGroupedAndRounded) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"0", "0.00"},           {"999", "999.00"},
-      {"1000", "1,000.00"},    {"-1234567", "-1,234,567.00"},
-      {"0012.345", "12.35"},   {"9.995", "10.00"},
-      {"999999.999", "1,000,000.00"}, {"18446744073709551615", "18,446,744,073,709,551,615.00"},
-      {"-0.001", "0.00"},      {"1.5", "1.50"},
+      {"0", "0.00"},
+      {"999", "999.00"},
+      {"1000", "1,000.00"},
+      {"-1234567", "-1,234,567.00"},
+      {"0012.345", "12.35"},
+      {"9.995", "10.00"},
+      {"999999.999", "1,000,000.00"},
+      {"18446744073709551615", "18,446,744,073,709,551,615.00"},
+      {"-0.001", "0.00"},
+      {"1.5", "1.50"},
   };
   for (const auto& c : cases) EXPECT_EQ(number(c.in), c.out) << c.in;
   for (const char* bad : {"", "-", "abc", "1.2.3", "1,000", " 1", ".5"})
@@ -123,9 +136,9 @@ TEST_F(UserLocaleTest, ByteSizeTexts) {
     uint64_t bytes;
     const char* text;
   } cases[] = {
-      {0, "0 bytes"},           {1023, "1023 bytes"},      {1024, "1.00 KB"},
-      {1536, "1.50 KB"},        {10 * 1024 + 512, "10.5 KB"}, {1048575, "1023 KB"},
-      {1048576, "1.00 MB"},     {123456789, "117 MB"},     {1ULL << 40, "1.00 TB"},
+      {0, "0 bytes"},          {1023, "1023 bytes"},         {1024, "1.00 KB"},
+      {1536, "1.50 KB"},       {10 * 1024 + 512, "10.5 KB"}, {1048575, "1023 KB"},
+      {1048576, "1.00 MB"},    {123456789, "117 MB"},        {1ULL << 40, "1.00 TB"},
       {UINT64_MAX, "15.9 EB"},
   };
   for (const auto& c : cases) EXPECT_EQ(byte_size(c.bytes), c.text) << c.bytes;

@@ -46,11 +46,16 @@ const char* day_text(const char* const* names, uint32_t item, uint32_t first) {
 
 int fake_info(uint32_t item, char* buffer, int size) {
   switch (item) {
-    case LOCALE_DATE_ORDER: return give(g_fake->date_order, buffer, size);
-    case LOCALE_DATE_SEPARATOR: return give(g_fake->date_separator, buffer, size);
-    case LOCALE_TIME_SEPARATOR: return give(g_fake->time_separator, buffer, size);
-    case LOCALE_DECIMAL_SEPARATOR: return give(g_fake->decimal_separator, buffer, size);
-    default: break;
+    case LOCALE_DATE_ORDER:
+      return give(g_fake->date_order, buffer, size);
+    case LOCALE_DATE_SEPARATOR:
+      return give(g_fake->date_separator, buffer, size);
+    case LOCALE_TIME_SEPARATOR:
+      return give(g_fake->time_separator, buffer, size);
+    case LOCALE_DECIMAL_SEPARATOR:
+      return give(g_fake->decimal_separator, buffer, size);
+    default:
+      break;
   }
   if (const char* t = day_text(g_fake->short_names, item, LOCALE_SHORT_DAY_NAME_1))
     return give(t, buffer, size);
@@ -64,14 +69,23 @@ int fake_date_format(const SystemTime* date, const char* picture, char* buffer, 
   std::string text = std::string(picture) + ":" + std::to_string(date->day_of_week);
   return give(text.c_str(), buffer, size);
 }
-uint64_t fake_now() { return 129439875091234567ULL; }  // 2011-03-07, a Monday
+uint64_t fake_now() {
+  return 129439875091234567ULL;
+}  // 2011-03-07, a Monday
 const LocaleSource FAKE_SOURCE = {fake_info, fake_date_format, fake_now};
 
 class LocaleSetupTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_order_ = g_settings.date_order; }
+  void SetUp() override {
+    saved_order_ = g_settings.date_order;
+    locale_was_set_up_ = g_locale_formats.decimal_separator != nullptr;
+  }
+  // Leaves the locale as other tests found it.
   void TearDown() override {
-    release_locale();
+    if (locale_was_set_up_)
+      set_up_locale();
+    else
+      release_locale();
     g_settings.date_order = saved_order_;
   }
   void set_up(const FakeLocale& fake) {
@@ -79,6 +93,7 @@ class LocaleSetupTest : public ::testing::Test {
     set_up_locale_from(&FAKE_SOURCE);
   }
   int saved_order_;
+  bool locale_was_set_up_;
 };
 
 TEST_F(LocaleSetupTest, ReadsTheTextsAndTheDayNamesIntoTheirSlots) {
@@ -118,8 +133,8 @@ TEST_F(LocaleSetupTest, OnlyOrdersZeroToTwoAreTaken) {
   const struct {
     const char* text;
     int order;
-  } cases[] = {{"0", 0}, {"2", 2}, {"3", -1}, {"x", -1}, {"-1", -1}, {"", -1}, {"00002", 2},
-               {"99999999999999999999", -1}};
+  } cases[] = {{"0", 0},   {"2", 2}, {"3", -1},    {"x", -1},
+               {"-1", -1}, {"", -1}, {"00002", 2}, {"99999999999999999999", -1}};
   for (const auto& c : cases) {
     const FakeLocale fake = {c.text, "/", ":", ".", ENGLISH_SHORT, nullptr, ENGLISH_FULL};
     set_up(fake);

@@ -9,6 +9,7 @@
 #include "output/listing_flush.h"
 #include "output/listing_rows.h"
 #include "output/print_row.h"
+#include "output/size_column.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ class PrintJustifiedTest : public testing::Test {
     set_direct_mode(false);
     g_settings.sort_order = order_;
     g_settings.time_fields = fields_;
+    reset_size_column();
   }
   void TearDown() override {
     release_listing_rows();
@@ -104,24 +106,39 @@ TEST_F(PrintJustifiedTest, PlainAndBareLines) {
 
 TEST_F(PrintJustifiedTest, MinimumWidthSizesKeepOnlyTheNeededPadding) {
   g_settings.size_min_width = true;
-  emit_field(NO_SLOT, "%s", "");
-  emit_field(SIZE, "%*s ", 30, "1,234");
-  emit_field(PATH, "%s", "");
-  emit_field(NAME, "%s", "a.c");
-  emit_field(NO_SLOT, "\n");
-  emit_field(NO_SLOT, "%s", "");
-  emit_field(SIZE, "%*s ", 30, "7");
-  emit_field(PATH, "%s", "");
-  emit_field(NAME, "%s", "b.c");
-  emit_field(NO_SLOT, "\n");
+  const char* sizes[] = {"1,234", "7", "<DIR>  "};
+  const char* names[] = {"a.c", "b.c", "sub"};
+  for (int i = 0; i < 3; ++i) {
+    emit_field(NO_SLOT, "%s", "");
+    emit_field(SIZE, "%*s ", 30, sizes[i]);
+    emit_field(PATH, "%s", "");
+    emit_field(NAME, "%s", names[i]);
+    emit_field(NO_SLOT, "\n");
+  }
+  std::vector<std::string> lines = flush_lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "  1,234 a.c");
+  EXPECT_EQ(lines[1], "      7 b.c");
+  EXPECT_EQ(lines[2], "<DIR>   sub");
+  // The fields after the size moved with the text; the size field ends at the number.
+  EXPECT_STREQ(slot_text(&listing_rows()[1], NAME), "b.c");
+  EXPECT_EQ(slot_length(&listing_rows()[0], SIZE), 7);
+
+  release_listing_rows();
+  set_direct_mode(false);
   char format[] = "S|F";
   g_settings.output_format = format;
-  std::vector<std::string> lines = flush_lines();
+  for (int i = 0; i < 2; ++i) {
+    emit_field(NO_SLOT, "%s", "");
+    emit_field(SIZE, "%*s ", 30, sizes[i]);
+    emit_field(PATH, "%s", "");
+    emit_field(NAME, "%s", names[i]);
+    emit_field(NO_SLOT, "\n");
+  }
+  lines = flush_lines();
   ASSERT_EQ(lines.size(), 2u);
-  // The size text keeps its trailing blank, but the field ends at the number.
   EXPECT_EQ(lines[0], "1,234|a.c");
   EXPECT_EQ(lines[1], "    7|b.c");
-  EXPECT_EQ(std::string(slot_text(&listing_rows()[1], NAME)), "b.c");
 }
 
 }  // namespace

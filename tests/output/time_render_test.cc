@@ -53,8 +53,12 @@ int fake_info(uint32_t item, char* buffer, int size) {
   std::memcpy(buffer, text, static_cast<size_t>(needed));
   return needed;
 }
-int no_date_format(const SystemTime*, const char*, char*, int) { return 0; }
-uint64_t fixed_now() { return at(2011, 3, 7); }
+int no_date_format(const SystemTime*, const char*, char*, int) {
+  return 0;
+}
+uint64_t fixed_now() {
+  return at(2011, 3, 7);
+}
 const LocaleSource FAKE_SOURCE = {fake_info, no_date_format, fixed_now};
 
 // Local time two hours ahead of UTC by the per-date rules.
@@ -76,6 +80,7 @@ class TimeRenderTest : public ::testing::Test {
     saved_clock_ = g_run_clock;
     saved_to_local_ = tz_utc_to_local;
     saved_stream_ = g_output.message_stream;
+    locale_was_set_up_ = g_locale_formats.decimal_separator != nullptr;
     release_listing_rows();
     set_direct_mode(false);
     set_output_suppressed(false);
@@ -90,7 +95,11 @@ class TimeRenderTest : public ::testing::Test {
   }
   void TearDown() override {
     release_listing_rows();
-    release_locale();
+    // Leave the locale as other tests found it.
+    if (locale_was_set_up_)
+      set_up_locale();
+    else
+      release_locale();
     g_settings = saved_settings_;
     g_run_clock = saved_clock_;
     tz_utc_to_local = saved_to_local_;
@@ -126,6 +135,7 @@ class TimeRenderTest : public ::testing::Test {
   RunClock saved_clock_;
   TimeZoneConversion saved_to_local_;
   FILE* saved_stream_;
+  bool locale_was_set_up_;
 };
 
 struct FormCase {
@@ -144,16 +154,14 @@ TEST_F(TimeRenderTest, FormsOfOneField) {
       {"seconds", [] { g_settings.time_accuracy = 1; }, march7, "03/07/2011 16:05:09 "},
       {"fraction", [] { g_settings.time_accuracy = 0; }, at(2011, 3, 7, 12, 34, 56, 1234567),
        "03/07/2011 12:34:56.1234567 "},
-      {"raw", [] { g_settings.time_style = 4; }, 129440511091234567ULL,
-       "  129440511091234567 "},
+      {"raw", [] { g_settings.time_style = 4; }, 129440511091234567ULL, "  129440511091234567 "},
       {"raw of the largest value", [] { g_settings.time_style = 4; }, UINT64_MAX,
        "                  -1 "},
       {"hexadecimal", [] { g_settings.time_style = 5; }, 0xABCULL, "0000000000000ABC "},
       {"hexadecimal of the largest value", [] { g_settings.time_style = 5; }, UINT64_MAX,
        "FFFFFFFFFFFFFFFF "},
       {"ISO calendar", [] { g_settings.time_style = 11; }, march7, "20110307 16:05 "},
-      {"ISO calendar with dashes", [] { g_settings.time_style = 10; }, march7,
-       "2011-03-07 16:05 "},
+      {"ISO calendar with dashes", [] { g_settings.time_style = 10; }, march7, "2011-03-07 16:05 "},
       {"ISO ordinal", [] { g_settings.time_style = 7; }, march7, "2011066 16:05 "},
       {"ISO ordinal with dashes", [] { g_settings.time_style = 6; }, march7, "2011-066 16:05 "},
       {"ISO week", [] { g_settings.time_style = 9; }, at(2010, 1, 3, 8), "2009W537 08:00 "},
@@ -173,10 +181,10 @@ TEST_F(TimeRenderTest, FormsOfOneField) {
        "     0 11:00 "},
       {"delta days, future", [] { g_settings.delta_days = 1; }, at(2011, 3, 12, 0),
        "    -1 12:00 "},
-      {"delta days, far future", [] { g_settings.delta_days = 1; }, UINT64_MAX,
-       "-21200580 17:36 "},
+      {"delta days, far future", [] { g_settings.delta_days = 1; }, UINT64_MAX, "-21200580 17:36 "},
       {"days from the year", [] { g_settings.delta_days = 2; }, march7, "    65 16:05 "},
-      {"raw delta days", [] {
+      {"raw delta days",
+       [] {
          g_settings.delta_days = 1;
          g_settings.time_style = 4;
        },
@@ -193,12 +201,11 @@ TEST_F(TimeRenderTest, FormsOfOneField) {
       {"the largest FILETIME in UTC", [] {}, UINT64_MAX, "05/28/60056 05:36 "},
       {"largest with seconds and fraction", [] { g_settings.time_accuracy = 0; }, UINT64_MAX,
        "05/28/60056 05:36:10.9551615 "},
-      {"largest, no weekday beyond the calendar", [] { g_settings.weekday_style = 2; },
-       UINT64_MAX, "05/28/60056 05:36 ??? "},
+      {"largest, no weekday beyond the calendar", [] { g_settings.weekday_style = 2; }, UINT64_MAX,
+       "05/28/60056 05:36 ??? "},
       {"largest, no weekday number", [] { g_settings.weekday_style = 4; }, UINT64_MAX,
        "05/28/60056 05:36 - "},
-      {"largest ISO week", [] { g_settings.time_style = 9; }, UINT64_MAX,
-       "60056W217 05:36 "},
+      {"largest ISO week", [] { g_settings.time_style = 9; }, UINT64_MAX, "60056W217 05:36 "},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,9 +277,8 @@ TEST_F(TimeRenderTest, WithoutTimeZoneRulesTheCurrentOffsetIsUsed) {
   tz_utc_to_local = no_time_zone_rules;
   capture_messages();
   EXPECT_EQ(write_field(at(2011, 12, 31, 23, 30)), "01/01/2012 00:30 ");
-  EXPECT_EQ(messages(),
-            "Can not convert to local time. Reverting to /T:L-\n" +
-                std::string(format_system_error(ERROR_INVALID_TIME)) + "\n");
+  EXPECT_EQ(messages(), "Can not convert to local time. Reverting to /T:L-\n" +
+                            std::string(format_system_error(ERROR_INVALID_TIME)) + "\n");
   // The simple conversion alone (/T:L-) prints nothing.
   g_settings.exact_local_conversion = false;
   std::string before = messages();
@@ -316,11 +322,11 @@ struct WeekCase {
 TEST_F(TimeRenderTest, WeekDatesAtTheTurnOfTheYear) {
   g_settings.time_style = 9;
   const WeekCase cases[] = {
-      {1601, 1, 1, "1601W011"},  {2004, 12, 31, "2004W535"}, {2005, 1, 1, "2004W536"},
-      {2005, 1, 3, "2005W011"},  {2008, 12, 28, "2008W527"}, {2008, 12, 29, "2009W011"},
-      {2009, 12, 31, "2009W534"}, {2010, 1, 3, "2009W537"}, {2010, 1, 4, "2010W011"},
-      {2012, 1, 1, "2011W527"},  {2016, 1, 3, "2015W537"},  {2021, 1, 3, "2020W537"},
-      {2026, 12, 31, "2026W534"}, {2027, 1, 1, "2026W535"}, {30827, 12, 31, "30827W525"},
+      {1601, 1, 1, "1601W011"},   {2004, 12, 31, "2004W535"}, {2005, 1, 1, "2004W536"},
+      {2005, 1, 3, "2005W011"},   {2008, 12, 28, "2008W527"}, {2008, 12, 29, "2009W011"},
+      {2009, 12, 31, "2009W534"}, {2010, 1, 3, "2009W537"},   {2010, 1, 4, "2010W011"},
+      {2012, 1, 1, "2011W527"},   {2016, 1, 3, "2015W537"},   {2021, 1, 3, "2020W537"},
+      {2026, 12, 31, "2026W534"}, {2027, 1, 1, "2026W535"},   {30827, 12, 31, "30827W525"},
   };
   for (const WeekCase& c : cases) {
     const ListingRow* row = row_of(at(c.year, c.month, c.day));

@@ -48,7 +48,7 @@ const nl_item FULL_DAYS[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
 const nl_item SHORT_DAYS[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
 const nl_item FULL_MONTHS[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                  MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-const nl_item SHORT_MONTHS[12] = {ABMON_1, ABMON_2, ABMON_3,  ABMON_4,  ABMON_5,  ABMON_6,
+const nl_item SHORT_MONTHS[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                   ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
 
 void copy_text(char* out, size_t size, const char* text) {
@@ -88,13 +88,26 @@ void expand_format(const char* format, locale_t locale, char* out, size_t size) 
     const char* part = nullptr;
     if (p[0] == '%' && p[1] != '\0') {
       switch (p[1]) {
-        case 'D': part = "%m/%d/%y"; break;
-        case 'F': part = "%Y-%m-%d"; break;
-        case 'T': part = "%H:%M:%S"; break;
-        case 'R': part = "%H:%M"; break;
-        case 'r': part = nl_langinfo_l(T_FMT_AMPM, locale); break;
-        case '%': part = "%%"; break;
-        default: break;
+        case 'D':
+          part = "%m/%d/%y";
+          break;
+        case 'F':
+          part = "%Y-%m-%d";
+          break;
+        case 'T':
+          part = "%H:%M:%S";
+          break;
+        case 'R':
+          part = "%H:%M";
+          break;
+        case 'r':
+          part = nl_langinfo_l(T_FMT_AMPM, locale);
+          break;
+        case '%':
+          part = "%%";
+          break;
+        default:
+          break;
       }
     }
     if (part == nullptr) {
@@ -131,8 +144,7 @@ char date_part_of(char letter) {
 // date format.
 void read_date_format(UserLocale* user) {
   char format[256];
-  expand_format(nl_langinfo_l(D_FMT, user->time.handle), user->time.handle, format,
-                sizeof format);
+  expand_format(nl_langinfo_l(D_FMT, user->time.handle), user->time.handle, format, sizeof format);
   char parts[4] = "";
   int count = 0;
   size_t separator_length = 0;
@@ -163,8 +175,7 @@ void read_date_format(UserLocale* user) {
 // The text between the hours and the next part of the locale's time format.
 void read_time_format(UserLocale* user) {
   char format[256];
-  expand_format(nl_langinfo_l(T_FMT, user->time.handle), user->time.handle, format,
-                sizeof format);
+  expand_format(nl_langinfo_l(T_FMT, user->time.handle), user->time.handle, format, sizeof format);
   size_t length = 0;
   bool after_hours = false;
   for (const char* p = format; *p != '\0';) {
@@ -211,8 +222,8 @@ void read_number_texts(UserLocale* user) {
   size_t used = 0;
   user->grouping_text[0] = '\0';
   for (int i = 0; i < user->group_count; ++i)
-    used += static_cast<size_t>(std::snprintf(user->grouping_text + used, TEXT_SIZE - used,
-                                              "%s%d", i ? ";" : "", user->groups[i]));
+    used += static_cast<size_t>(std::snprintf(user->grouping_text + used, TEXT_SIZE - used, "%s%d",
+                                              i ? ";" : "", user->groups[i]));
   if (user->group_count == 0 || user->repeat_last_group)
     std::snprintf(user->grouping_text + used, TEXT_SIZE - used, "%s0", used ? ";" : "");
 }
@@ -257,7 +268,9 @@ void put(TextOut* out, const char* text, size_t length) {
   out->text[out->used] = '\0';
 }
 
-void put(TextOut* out, const char* text) { put(out, text, std::strlen(text)); }
+void put(TextOut* out, const char* text) {
+  put(out, text, std::strlen(text));
+}
 
 void put_number(TextOut* out, const char* format, unsigned value) {
   char digits[16];
@@ -348,13 +361,26 @@ int locale_info(uint32_t item, char* buffer, int size) {
   UserLocale* user = user_locale();
   const char* text = nullptr;
   switch (item) {
-    case LOCALE_DATE_ORDER: text = user->date_order; break;
-    case LOCALE_DATE_SEPARATOR: text = user->date_separator; break;
-    case LOCALE_TIME_SEPARATOR: text = user->time_separator; break;
-    case LOCALE_DECIMAL_SEPARATOR: text = user->decimal_separator; break;
-    case LOCALE_THOUSANDS_SEPARATOR: text = user->thousands_separator; break;
-    case LOCALE_GROUPING: text = user->grouping_text; break;
-    default: break;
+    case LOCALE_DATE_ORDER:
+      text = user->date_order;
+      break;
+    case LOCALE_DATE_SEPARATOR:
+      text = user->date_separator;
+      break;
+    case LOCALE_TIME_SEPARATOR:
+      text = user->time_separator;
+      break;
+    case LOCALE_DECIMAL_SEPARATOR:
+      text = user->decimal_separator;
+      break;
+    case LOCALE_THOUSANDS_SEPARATOR:
+      text = user->thousands_separator;
+      break;
+    case LOCALE_GROUPING:
+      text = user->grouping_text;
+      break;
+    default:
+      break;
   }
   // The locale texts derived from the formats count as missing when they came out empty.
   if (text != nullptr) return text[0] != '\0' ? give_text(text, buffer, size) : refuse_item();
@@ -434,8 +460,8 @@ bool format_byte_size(uint64_t bytes, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return false;
   int written;
   if (bytes < 1024) {
-    written = std::snprintf(buffer, static_cast<size_t>(size), "%u bytes",
-                            static_cast<unsigned>(bytes));
+    written =
+        std::snprintf(buffer, static_cast<size_t>(size), "%u bytes", static_cast<unsigned>(bytes));
   } else {
     int unit = 0;
     while (unit < 5 && bytes >> (10 * (unit + 2)) != 0) ++unit;
@@ -444,8 +470,7 @@ bool format_byte_size(uint64_t bytes, char* buffer, int size) {
     uint64_t rest = bytes & ((uint64_t{1} << shift) - 1);
     // Hundredths of the unit, exact: the remainder times 100 needs more than 64 bits.
     __extension__ typedef unsigned __int128 wide;
-    unsigned hundredths =
-        static_cast<unsigned>((static_cast<wide>(rest) * 100) >> shift);
+    unsigned hundredths = static_cast<unsigned>((static_cast<wide>(rest) * 100) >> shift);
     const char* point = user_locale()->decimal_separator;
     if (whole >= 100)
       written = std::snprintf(buffer, static_cast<size_t>(size), "%u %s",
