@@ -155,6 +155,7 @@ void global_cleanup() {
   release_ranges(&g_settings.date_ranges);
   release_ranges(&g_settings.size_ranges);
   release_ranges(&g_settings.folder_count_ranges);
+  release_locale();
 }
 
 void run_program() {

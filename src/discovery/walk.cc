@@ -192,8 +192,8 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
   const char* display_drive = g_settings.path_display == 1 ? "" : b->parts.drive;
   const char* display_folder = g_settings.path_display == 1 ? "" : b->parts.folder;
   MatchFn name_matcher = names.regular ? regex_match : g_settings.default_name_matcher;
-  WalkContext context = {b->parts.drive, b->parts.folder,  name_matcher,
-                         names.given_name, names.regular,  names.color_filter};
+  WalkContext context = {b->parts.drive,   b->parts.folder, name_matcher,
+                         names.given_name, names.regular,   names.color_filter};
   for (;;) {
     WalkEntry entry = {};
     entry.data = *data;
