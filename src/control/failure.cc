@@ -21,8 +21,9 @@ static const char* const* g_help_table = BRIEF_HELP_TABLE;
 static int g_help_wrap_width = 0;
 
 const char* format_system_error(uint32_t code) {
+  // A code without a text of its own still gets a readable message.
+  static char unknown[64];
   const char* text = system_error_text(code);
-  char unknown[64];
   if (!text) {
     std::snprintf(unknown, sizeof unknown, "Unknown error %u.", code);
     text = unknown;
@@ -32,7 +33,7 @@ const char* format_system_error(uint32_t code) {
   counted_free(g_last_error_text);
   size_t size = length + 32;
   g_last_error_text = static_cast<char*>(counted_alloc(size));
-  if (!g_last_error_text) return text == unknown ? "Unknown error." : text;
+  if (!g_last_error_text) return text;
   std::snprintf(g_last_error_text, size, "%.*s (Code %08X)", static_cast<int>(length), text, code);
   return g_last_error_text;
 }

@@ -148,6 +148,14 @@ inline bool is_digit_of(char c, bool hex) {
   return hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'));
 }
 
+// The number of identical bytes at the start of both texts (no NUL among them, not past the
+// bound).
+uint32_t common_prefix(const char* a, const char* b, uint32_t bound) {
+  uint32_t i = 0;
+  while (i < bound && a[i] == b[i] && a[i] != '\0') ++i;
+  return i;
+}
+
 uint32_t run_end(const char* text, uint32_t at, uint32_t bound, bool hex) {
   while (at < bound && is_digit_of(text[at], hex)) ++at;
   return at;
@@ -191,10 +199,20 @@ int date_field() {
   }
 }
 
+// The slot readers of the row store, here where every comparison can inline them.
+inline const char* text_of(const ListingRow* row, int slot) {
+  const FieldSpan& span = row->slots[slot];
+  return span.start == EMPTY_SPAN ? "" : row->text + span.start;
+}
+inline uint32_t length_of(const ListingRow* row, int slot) {
+  const FieldSpan& span = row->slots[slot];
+  return span.start == EMPTY_SPAN ? 0 : static_cast<uint32_t>(span.length);
+}
+
 uint32_t bound_of(const KeyRule& rule, const ListingRow* a, const ListingRow* b) {
-  uint32_t left = static_cast<uint32_t>(slot_length(a, rule.slot));
+  uint32_t left = length_of(a, rule.slot);
   if (rule.bound == LEFT) return left;
-  uint32_t right = static_cast<uint32_t>(slot_length(b, rule.slot));
+  uint32_t right = length_of(b, rule.slot);
   return left > right ? left : right;
 }
 
@@ -211,9 +229,9 @@ int compare_by_rule(const KeyRule& rule, const ListingRow* a, const ListingRow* 
       return three_way(row_time(a, field), row_time(b, field));
     }
     case BY_NAMES:
-      return compare_names(slot_text(a, rule.slot), slot_text(b, rule.slot), bound_of(rule, a, b));
+      return compare_names(text_of(a, rule.slot), text_of(b, rule.slot), bound_of(rule, a, b));
     case BY_TEXT:
-      return compare_text(slot_text(a, rule.slot), slot_text(b, rule.slot), bound_of(rule, a, b));
+      return compare_text(text_of(a, rule.slot), text_of(b, rule.slot), bound_of(rule, a, b));
   }
   return 0;
 }
@@ -256,8 +274,11 @@ int compare_names_in_mode(const char* a, const char* b, uint32_t bound, int mode
   if (mode == 0) return compare_text(a, b, bound);
   bool hex = mode >= 3;
   bool numbers_only = mode == 2;
-  uint32_t i = 0;
-  uint32_t j = 0;
+  // Identical leading bytes decide nothing, except a digit run that they cut: the comparison
+  // starts again at the beginning of that run.
+  uint32_t i = common_prefix(a, b, bound);
+  while (i > 0 && is_digit_of(a[i - 1], hex)) --i;
+  uint32_t j = i;
   while (i < bound && j < bound) {
     signed char x = static_cast<signed char>(a[i]);
     signed char y = static_cast<signed char>(b[j]);
@@ -349,4 +370,66 @@ int compare_rows_by(const char* order, const ListingRow* left, const ListingRow*
 
 int compare_rows(const ListingRow* left, const ListingRow* right) {
   return compare_rows_by(g_settings.sort_order, left, right);
+}
+
+OrderKeyPlan plan_order_keys(const char* order) {
+  OrderKeyPlan plan = {false, false, false, g_settings.name_order_mode};
+  if (g_settings.trace || (plan.mode != 0 && plan.mode != 1)) return plan;
+  const char* p = order;
+  if (*p == 'R') {
+    plan.reversed = true;
+    ++p;
+  }
+  if (*p == 'G') {
+    plan.folders_first = true;
+    ++p;
+  }
+  plan.usable = *p == 'N';
+  return plan;
+}
+
+bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, uint64_t* key) {
+  // Keys read at most the first KEY_READ characters of a name, well inside its bound, so that
+  // they never depend on where a comparison would have stopped.
+  constexpr uint32_t KEY_READ = 256;
+  constexpr uint8_t DIGIT_RUN = '0' + 128;  // between the encodings of "/" and ":"
+  const FieldSpan& span = row->slots[NAME];
+  if (!plan.usable || row->parent || span.start == EMPTY_SPAN) return false;
+  if (static_cast<uint32_t>(span.length) < KEY_READ + 8) return false;
+  const char* text = row->text + span.start;
+  uint8_t bytes[8] = {};
+  int n = 0;
+  if (plan.folders_first) bytes[n++] = row->is_directory ? 0 : 1;
+  uint32_t i = 0;
+  while (n < 8) {
+    if (i >= KEY_READ) return false;
+    char c = text[i];
+    if (c == '\0') {
+      bytes[n++] = plan.mode == 0 ? 0 : 128;  // a name's end sorts as its signed value
+      break;
+    }
+    if (plan.mode == 0) {
+      bytes[n++] = static_cast<uint8_t>(fold_lower(static_cast<unsigned char>(c)));
+      ++i;
+      continue;
+    }
+    if (!is_digit_of(c, false)) {
+      // Signed characters folded to upper case, moved into 0..255 with their order kept.
+      bytes[n++] = static_cast<uint8_t>(fold_upper(static_cast<signed char>(c)) + 128);
+      ++i;
+      continue;
+    }
+    // A digit run: its length without leading zeros, then its digits.
+    while (i < KEY_READ && text[i] == '0') ++i;
+    uint32_t end = run_end(text, i, KEY_READ, false);
+    if (end >= KEY_READ) return false;
+    bytes[n++] = DIGIT_RUN;
+    if (n < 8) bytes[n++] = static_cast<uint8_t>(end - i);
+    for (uint32_t k = i; k < end && n < 8; ++k) bytes[n++] = static_cast<uint8_t>(text[k]);
+    i = end;
+  }
+  uint64_t value = 0;
+  for (uint8_t b : bytes) value = value << 8 | b;
+  *key = value;
+  return true;
 }

@@ -11,19 +11,30 @@ namespace {
 
 constexpr uint32_t INSERTION_RUN = 12;
 
-struct IndexSort {
+// One row in the sort: its index and, for the orders that have one, its key.
+struct SortEntry {
+  uint64_t key;
+  uint32_t row;
+  uint32_t keyed;
+};
+
+struct EntrySort {
   const ListingRow* rows;
   RowComparator compare;
   const void* context;
-  uint32_t* scratch;
+  bool reversed;  // keys order the other way
+  SortEntry* scratch;
 
-  bool after(uint32_t a, uint32_t b) const { return compare(&rows[a], &rows[b], context) > 0; }
+  bool after(const SortEntry& a, const SortEntry& b) const {
+    if ((a.keyed & b.keyed) && a.key != b.key) return (a.key > b.key) != reversed;
+    return compare(&rows[a.row], &rows[b.row], context) > 0;
+  }
 
   // Every loop below is bounded by indices alone, so an inconsistent comparator can only give
   // a wrong order, never a lost, doubled or out-of-range row.
-  void insertion(uint32_t* items, uint32_t count) const {
+  void insertion(SortEntry* items, uint32_t count) const {
     for (uint32_t i = 1; i < count; ++i) {
-      uint32_t item = items[i];
+      SortEntry item = items[i];
       uint32_t j = i;
       while (j > 0 && after(items[j - 1], item)) {
         items[j] = items[j - 1];
@@ -33,16 +44,17 @@ struct IndexSort {
     }
   }
 
-  void merge(uint32_t* items, uint32_t count, uint32_t half) const {
+  void merge(SortEntry* items, uint32_t count, uint32_t half) const {
     std::memcpy(scratch, items, half * sizeof *items);
     uint32_t i = 0;
     uint32_t j = half;
     uint32_t k = 0;
-    while (i < half && j < count) items[k++] = after(scratch[i], items[j]) ? items[j++] : scratch[i++];
+    while (i < half && j < count)
+      items[k++] = after(scratch[i], items[j]) ? items[j++] : scratch[i++];
     while (i < half) items[k++] = scratch[i++];
   }
 
-  void sort(uint32_t* items, uint32_t count) const {
+  void sort(SortEntry* items, uint32_t count) const {
     if (count <= INSERTION_RUN) {
       insertion(items, count);
       return;
@@ -56,21 +68,21 @@ struct IndexSort {
   }
 };
 
-// Moves every row to the place that `order` gives it (order[k] = the row that belongs at k),
-// following each cycle of the permutation with one spare record.
-void apply_order(ListingRow* rows, uint32_t* order, uint32_t count) {
+// Moves every row to the place that the sorted entries give it (entry k names the row that
+// belongs at k), following each cycle of the permutation with one spare record.
+void apply_order(ListingRow* rows, SortEntry* order, uint32_t count) {
   for (uint32_t start = 0; start < count; ++start) {
-    if (order[start] == start) continue;
+    if (order[start].row == start) continue;
     ListingRow spare = rows[start];
     uint32_t at = start;
-    while (order[at] != start) {
-      uint32_t from = order[at];
+    while (order[at].row != start) {
+      uint32_t from = order[at].row;
       rows[at] = rows[from];
-      order[at] = at;
+      order[at].row = at;
       at = from;
     }
     rows[at] = spare;
-    order[at] = at;
+    order[at].row = at;
   }
 }
 
@@ -92,6 +104,29 @@ int compare_by_order(const ListingRow* a, const ListingRow* b, const void* conte
   return compare_rows_by(static_cast<const char*>(context), a, b);
 }
 
+// The merge sort of entries; false when the memory for them is not available.
+bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const void* context,
+                  const OrderKeyPlan* plan) {
+  size_t bytes = static_cast<size_t>(count) * sizeof(SortEntry);
+  auto* entries = static_cast<SortEntry*>(counted_alloc(bytes));
+  auto* scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + sizeof(SortEntry)));
+  if (!entries || !scratch) {
+    counted_free(entries);
+    counted_free(scratch);
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    entries[i] = {0, i, 0};
+    if (plan) entries[i].keyed = row_order_key(*plan, &rows[i], &entries[i].key);
+  }
+  EntrySort sorter = {rows, compare, context, plan && plan->reversed, scratch};
+  sorter.sort(entries, count);
+  apply_order(rows, entries, count);
+  counted_free(scratch);
+  counted_free(entries);
+  return true;
+}
+
 }  // namespace
 
 void heap_sort_rows(ListingRow* rows, uint32_t count, RowComparator compare,
@@ -109,25 +144,16 @@ void heap_sort_rows(ListingRow* rows, uint32_t count, RowComparator compare,
 void sort_rows_with(ListingRow* rows, uint32_t count, RowComparator compare,
                     const void* context) {
   if (count < 2) return;
-  size_t bytes = static_cast<size_t>(count) * sizeof(uint32_t);
-  auto* order = static_cast<uint32_t*>(counted_alloc(bytes));
-  auto* scratch = static_cast<uint32_t*>(counted_alloc(bytes / 2 + sizeof(uint32_t)));
-  if (!order || !scratch) {
-    counted_free(order);
-    counted_free(scratch);
+  if (!sort_entries(rows, count, compare, context, nullptr))
     heap_sort_rows(rows, count, compare, context);
-    return;
-  }
-  for (uint32_t i = 0; i < count; ++i) order[i] = i;
-  IndexSort sorter = {rows, compare, context, scratch};
-  sorter.sort(order, count);
-  apply_order(rows, order, count);
-  counted_free(scratch);
-  counted_free(order);
 }
 
 void sort_rows_by_order(ListingRow* rows, uint32_t count, const char* order) {
-  sort_rows_with(rows, count, compare_by_order, order);
+  if (count < 2) return;
+  // Rows whose keys differ are ordered by their keys alone, without reading the rows.
+  OrderKeyPlan plan = plan_order_keys(order);
+  if (!sort_entries(rows, count, compare_by_order, order, plan.usable ? &plan : nullptr))
+    heap_sort_rows(rows, count, compare_by_order, order);
 }
 
 void sort_listing_rows(ListingRow* rows, uint32_t count) {
