@@ -388,20 +388,21 @@ OrderKeyPlan plan_order_keys(const char* order) {
   return plan;
 }
 
-bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, uint64_t* key) {
+bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key) {
   // Keys read at most the first KEY_READ characters of a name, well inside its bound, so that
   // they never depend on where a comparison would have stopped.
   constexpr uint32_t KEY_READ = 256;
   constexpr uint8_t DIGIT_RUN = '0' + 128;  // between the encodings of "/" and ":"
   const FieldSpan& span = row->slots[NAME];
   if (!plan.usable || row->parent || span.start == EMPTY_SPAN) return false;
-  if (static_cast<uint32_t>(span.length) < KEY_READ + 8) return false;
+  if (static_cast<uint32_t>(span.length) < KEY_READ + 16) return false;
   const char* text = row->text + span.start;
-  uint8_t bytes[8] = {};
+  constexpr int KEY_BYTES = sizeof(OrderKey);
+  uint8_t bytes[KEY_BYTES] = {};
   int n = 0;
   if (plan.folders_first) bytes[n++] = row->is_directory ? 0 : 1;
   uint32_t i = 0;
-  while (n < 8) {
+  while (n < KEY_BYTES) {
     if (i >= KEY_READ) return false;
     char c = text[i];
     if (c == '\0') {
@@ -424,11 +425,11 @@ bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, uint64_t* ke
     uint32_t end = run_end(text, i, KEY_READ, false);
     if (end >= KEY_READ) return false;
     bytes[n++] = DIGIT_RUN;
-    if (n < 8) bytes[n++] = static_cast<uint8_t>(end - i);
-    for (uint32_t k = i; k < end && n < 8; ++k) bytes[n++] = static_cast<uint8_t>(text[k]);
+    if (n < KEY_BYTES) bytes[n++] = static_cast<uint8_t>(end - i);
+    for (uint32_t k = i; k < end && n < KEY_BYTES; ++k) bytes[n++] = static_cast<uint8_t>(text[k]);
     i = end;
   }
-  uint64_t value = 0;
+  OrderKey value = 0;
   for (uint8_t b : bytes) value = value << 8 | b;
   *key = value;
   return true;

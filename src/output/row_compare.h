@@ -75,7 +75,7 @@ int compare_rows_by(const char* order, const ListingRow* left, const ListingRow*
 int compare_rows(const ListingRow* left, const ListingRow* right);
 
 // A shortcut for sorting by the orders that begin, after an optional R, with N or GN in the
-// ASCII or numeric name mode: each row gets a 64-bit key from its folder mark and the start of
+// ASCII or numeric name mode: each row gets a 128-bit key from its folder mark and the start of
 // its name, such that two rows whose keys differ compare as their keys do (the other way round
 // under R). Equal keys decide nothing. Not usable while tracing.
 struct OrderKeyPlan {
@@ -88,4 +88,5 @@ OrderKeyPlan plan_order_keys(const char* order);
 
 // The key of a row under a usable plan; false when the row has none (a stream row, a short
 // comparison bound, a name whose start is too long to encode).
-bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, uint64_t* key);
+__extension__ typedef unsigned __int128 OrderKey;
+bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key);

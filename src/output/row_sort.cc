@@ -13,7 +13,7 @@ constexpr uint32_t INSERTION_RUN = 12;
 
 // One row in the sort: its index and, for the orders that have one, its key.
 struct SortEntry {
-  uint64_t key;
+  OrderKey key;
   uint32_t row;
   uint32_t keyed;
 };
