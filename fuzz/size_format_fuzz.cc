@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (length >= capacity || buffer[length] != '\0' || std::strlen(buffer.data()) != length)
     std::abort();
-  if (capacity >= 40 && form.format == 0 &&
-      digits_of(buffer.data()) != std::to_string(value))
+  if (capacity >= 40 && form.format == 0 && digits_of(buffer.data()) != std::to_string(value))
     std::abort();
   if (capacity >= 40 && form.format == SIZE_DIVIDED && form.divisor > 1 &&
       form.divisor != INT64_MAX) {

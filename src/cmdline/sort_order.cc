@@ -10,7 +10,9 @@
 
 namespace {
 
-inline bool is_decimal(char c) { return c >= '0' && c <= '9'; }
+inline bool is_decimal(char c) {
+  return c >= '0' && c <= '9';
+}
 
 void replace_text(char** field, const char* text) {
   counted_free(*field);
@@ -30,7 +32,9 @@ void add_time_field(char letter) {
   g_settings.time_fields = grown;
 }
 
-void need_descriptions() { g_settings.show_descriptions = true; }
+void need_descriptions() {
+  g_settings.show_descriptions = true;
+}
 void need_color_code() {
   if (g_settings.color_display == 0) g_settings.color_display = 1;
 }
@@ -44,7 +48,9 @@ void need_attributes() {
 void need_compression() {
   if (g_settings.compression_display == 0) g_settings.compression_display = 1;
 }
-void need_times() { g_settings.show_times = true; }
+void need_times() {
+  g_settings.show_times = true;
+}
 void need_access() {
   need_times();
   add_time_field('A');
@@ -57,23 +63,51 @@ void need_write() {
   need_times();
   add_time_field('W');
 }
-void need_hex_names() { g_settings.show_hex_names = true; }
-void need_unique_id() { g_settings.show_unique_id = true; }
-void need_junctions() { g_settings.show_junction_targets = 1; }
-void need_crc32() { g_settings.checksums[CHECKSUM_CRC32] = true; }
-void need_md5() { g_settings.checksums[CHECKSUM_MD5] = true; }
-void need_sha1() { g_settings.checksums[CHECKSUM_SHA1] = true; }
-void need_sha224() { g_settings.checksums[CHECKSUM_SHA224] = true; }
-void need_sha256() { g_settings.checksums[CHECKSUM_SHA256] = true; }
-void need_sha384() { g_settings.checksums[CHECKSUM_SHA384] = true; }
-void need_sha512() { g_settings.checksums[CHECKSUM_SHA512] = true; }
-void need_owner() { g_settings.show_owner = true; }
-void need_sizes() { g_settings.show_size = true; }
+void need_hex_names() {
+  g_settings.show_hex_names = true;
+}
+void need_unique_id() {
+  g_settings.show_unique_id = true;
+}
+void need_junctions() {
+  g_settings.show_junction_targets = 1;
+}
+void need_crc32() {
+  g_settings.checksums[CHECKSUM_CRC32] = true;
+}
+void need_md5() {
+  g_settings.checksums[CHECKSUM_MD5] = true;
+}
+void need_sha1() {
+  g_settings.checksums[CHECKSUM_SHA1] = true;
+}
+void need_sha224() {
+  g_settings.checksums[CHECKSUM_SHA224] = true;
+}
+void need_sha256() {
+  g_settings.checksums[CHECKSUM_SHA256] = true;
+}
+void need_sha384() {
+  g_settings.checksums[CHECKSUM_SHA384] = true;
+}
+void need_sha512() {
+  g_settings.checksums[CHECKSUM_SHA512] = true;
+}
+void need_owner() {
+  g_settings.show_owner = true;
+}
+void need_sizes() {
+  g_settings.show_size = true;
+}
 void need_version() {
   if (!g_settings.version_types) g_settings.version_types = counted_strdup("V");
 }
-void need_name_width() { g_settings.show_name_length = true; }
-void need_folder_counts() { g_settings.show_folder_counts = true; }
+void need_name_width() {
+  g_settings.show_name_length = true;
+}
+void need_folder_counts() {
+  g_settings.show_folder_counts = true;
+}
 void need_fragments() {
   if (g_settings.fragment_display == 0) g_settings.fragment_display = 2;
 }
@@ -85,21 +119,36 @@ struct KeyNeed {
 
 // What each key switches on, in the order of the keys.
 constexpr KeyNeed KEY_NEEDS[] = {
-    {SORT_KEY_DIRECTORY, nullptr},          {SORT_KEY_NAME, nullptr},
-    {SORT_KEY_EXTENSION, nullptr},          {SORT_KEY_PATH, nullptr},
-    {SORT_KEY_SIZE, need_sizes},            {SORT_KEY_DATE, need_times},
-    {SORT_KEY_ACCESS, need_access},         {SORT_KEY_CREATION, need_creation},
-    {SORT_KEY_WRITE, need_write},           {SORT_KEY_COMPRESSED, need_compression},
-    {SORT_KEY_OWNER, need_owner},           {SORT_KEY_ATTRIBUTES, need_attributes},
-    {SORT_KEY_LINKS, need_links},           {SORT_KEY_COLOR_CODE, need_color_code},
-    {SORT_KEY_DESCRIPTION, need_descriptions}, {SORT_KEY_HEX_NAME, need_hex_names},
-    {SORT_KEY_UNIQUE_ID, need_unique_id},   {SORT_KEY_JUNCTION, need_junctions},
-    {SORT_KEY_LINK_TARGET, need_junctions}, {SORT_KEY_CRC32, need_crc32},
-    {SORT_KEY_MD5, need_md5},               {SORT_KEY_SHA1, need_sha1},
-    {SORT_KEY_SHA224, need_sha224},         {SORT_KEY_SHA256, need_sha256},
-    {SORT_KEY_SHA384, need_sha384},         {SORT_KEY_SHA512, need_sha512},
-    {SORT_KEY_VERSION, need_version},       {SORT_KEY_NAME_WIDTH, need_name_width},
-    {SORT_KEY_FOLDER_COUNT, need_folder_counts}, {SORT_KEY_FRAGMENTS, need_fragments},
+    {SORT_KEY_DIRECTORY, nullptr},
+    {SORT_KEY_NAME, nullptr},
+    {SORT_KEY_EXTENSION, nullptr},
+    {SORT_KEY_PATH, nullptr},
+    {SORT_KEY_SIZE, need_sizes},
+    {SORT_KEY_DATE, need_times},
+    {SORT_KEY_ACCESS, need_access},
+    {SORT_KEY_CREATION, need_creation},
+    {SORT_KEY_WRITE, need_write},
+    {SORT_KEY_COMPRESSED, need_compression},
+    {SORT_KEY_OWNER, need_owner},
+    {SORT_KEY_ATTRIBUTES, need_attributes},
+    {SORT_KEY_LINKS, need_links},
+    {SORT_KEY_COLOR_CODE, need_color_code},
+    {SORT_KEY_DESCRIPTION, need_descriptions},
+    {SORT_KEY_HEX_NAME, need_hex_names},
+    {SORT_KEY_UNIQUE_ID, need_unique_id},
+    {SORT_KEY_JUNCTION, need_junctions},
+    {SORT_KEY_LINK_TARGET, need_junctions},
+    {SORT_KEY_CRC32, need_crc32},
+    {SORT_KEY_MD5, need_md5},
+    {SORT_KEY_SHA1, need_sha1},
+    {SORT_KEY_SHA224, need_sha224},
+    {SORT_KEY_SHA256, need_sha256},
+    {SORT_KEY_SHA384, need_sha384},
+    {SORT_KEY_SHA512, need_sha512},
+    {SORT_KEY_VERSION, need_version},
+    {SORT_KEY_NAME_WIDTH, need_name_width},
+    {SORT_KEY_FOLDER_COUNT, need_folder_counts},
+    {SORT_KEY_FRAGMENTS, need_fragments},
 };
 static_assert(sizeof KEY_NEEDS / sizeof KEY_NEEDS[0] == SORT_KEY_COUNT, "one entry per key");
 
@@ -189,8 +238,7 @@ void sort_key_message(const SortKeyProblem& problem, char* buffer, size_t capaci
       break;
     case SORT_KEYS_BAD_CHECKSUM:
       bounded_format(buffer, capacity,
-                     "The sort order specifies an illegal checksum field: /O:M%c\n",
-                     problem.at[1]);
+                     "The sort order specifies an illegal checksum field: /O:M%c\n", problem.at[1]);
       break;
     case SORT_KEYS_BAD_SHA:
       bounded_format(buffer, capacity,

@@ -66,7 +66,9 @@ void print_banner() {
   std::fputs("\n", out);
 }
 
-void set_current_help_table(const char* const* lines) { g_help_table = lines; }
+void set_current_help_table(const char* const* lines) {
+  g_help_table = lines;
+}
 
 void usage_error(const char* format, ...) {
   print_banner();

@@ -40,7 +40,7 @@ void apply_name_case(const char* text, char* out, size_t size) {
   size_t i = 0;
   for (; text[i] && i + 1 < size; ++i) {
     char c = text[i];
-    out[i] = g_settings.name_case == 1 ? ascii_upper(c)
+    out[i] = g_settings.name_case == 1   ? ascii_upper(c)
              : g_settings.name_case == 2 ? ascii_lower(c)
                                          : c;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "cmdline/sort_order.h"
 #include "control/ascii.h"
 #include "control/failure.h"
 #include "control/memory.h"
@@ -190,6 +191,7 @@ void complete_collection() {
 void validate_output_settings() {
   complete_implications();
   adjust_sort_order();
+  validate_sort_order();
   complete_display_defaults();
   choose_output_mode();
   validate_format();

@@ -76,30 +76,37 @@ constexpr ShaName SHA_NAMES[] = {{"HA1", SORT_KEY_SHA1},
                                  {"HA384", SORT_KEY_SHA384},
                                  {"HA512", SORT_KEY_SHA512}};
 
+struct LetterKey {
+  char letter;
+  SortKeyId id;
+};
+constexpr LetterKey LETTER_KEYS[] = {
+    {'G', SORT_KEY_DIRECTORY},     {'N', SORT_KEY_NAME},       {'E', SORT_KEY_EXTENSION},
+    {'P', SORT_KEY_PATH},          {'S', SORT_KEY_SIZE},       {'D', SORT_KEY_DATE},
+    {'C', SORT_KEY_COMPRESSED},    {'O', SORT_KEY_OWNER},      {'B', SORT_KEY_ATTRIBUTES},
+    {'@', SORT_KEY_LINKS},         {';', SORT_KEY_COLOR_CODE}, {'+', SORT_KEY_DESCRIPTION},
+    {'H', SORT_KEY_HEX_NAME},      {'I', SORT_KEY_UNIQUE_ID},  {'J', SORT_KEY_JUNCTION},
+    {'L', SORT_KEY_LINK_TARGET},   {'V', SORT_KEY_VERSION},    {'W', SORT_KEY_NAME_WIDTH},
+    {'\\', SORT_KEY_FOLDER_COUNT}, {'_', SORT_KEY_FRAGMENTS},
+};
+
+// The one-letter keys by character (SORT_KEY_COUNT for none), looked up once per key.
+struct LetterTable {
+  SortKeyId ids[128];
+};
+constexpr LetterTable make_letter_table() {
+  LetterTable table = {};
+  for (SortKeyId& id : table.ids) id = SORT_KEY_COUNT;
+  for (const LetterKey& key : LETTER_KEYS) table.ids[static_cast<int>(key.letter)] = key.id;
+  return table;
+}
+constexpr LetterTable LETTER_TABLE = make_letter_table();
+
 bool single_letter_key(char c, SortKeyId* id) {
-  switch (c) {
-    case 'G': *id = SORT_KEY_DIRECTORY; return true;
-    case 'N': *id = SORT_KEY_NAME; return true;
-    case 'E': *id = SORT_KEY_EXTENSION; return true;
-    case 'P': *id = SORT_KEY_PATH; return true;
-    case 'S': *id = SORT_KEY_SIZE; return true;
-    case 'D': *id = SORT_KEY_DATE; return true;
-    case 'C': *id = SORT_KEY_COMPRESSED; return true;
-    case 'O': *id = SORT_KEY_OWNER; return true;
-    case 'B': *id = SORT_KEY_ATTRIBUTES; return true;
-    case '@': *id = SORT_KEY_LINKS; return true;
-    case ';': *id = SORT_KEY_COLOR_CODE; return true;
-    case '+': *id = SORT_KEY_DESCRIPTION; return true;
-    case 'H': *id = SORT_KEY_HEX_NAME; return true;
-    case 'I': *id = SORT_KEY_UNIQUE_ID; return true;
-    case 'J': *id = SORT_KEY_JUNCTION; return true;
-    case 'L': *id = SORT_KEY_LINK_TARGET; return true;
-    case 'V': *id = SORT_KEY_VERSION; return true;
-    case 'W': *id = SORT_KEY_NAME_WIDTH; return true;
-    case '\\': *id = SORT_KEY_FOLDER_COUNT; return true;
-    case '_': *id = SORT_KEY_FRAGMENTS; return true;
-    default: return false;
-  }
+  unsigned char index = static_cast<unsigned char>(c);
+  if (index >= 128 || LETTER_TABLE.ids[index] == SORT_KEY_COUNT) return false;
+  *id = LETTER_TABLE.ids[index];
+  return true;
 }
 
 SortKeyRef checksum_key(const char* text) {
@@ -122,15 +129,23 @@ SortKeyRef checksum_key(const char* text) {
 
 SortKeyRef time_key(const char* text) {
   switch (text[1]) {
-    case 'A': return {SORT_KEY_FOUND, SORT_KEY_ACCESS, 2};
-    case 'C': return {SORT_KEY_FOUND, SORT_KEY_CREATION, 2};
-    case 'W': return {SORT_KEY_FOUND, SORT_KEY_WRITE, 2};
-    default: return {SORT_KEY_BAD_TIME, SORT_KEY_COUNT, text[1] ? 2 : 1};
+    case 'A':
+      return {SORT_KEY_FOUND, SORT_KEY_ACCESS, 2};
+    case 'C':
+      return {SORT_KEY_FOUND, SORT_KEY_CREATION, 2};
+    case 'W':
+      return {SORT_KEY_FOUND, SORT_KEY_WRITE, 2};
+    default:
+      return {SORT_KEY_BAD_TIME, SORT_KEY_COUNT, text[1] ? 2 : 1};
   }
 }
 
-inline int fold_lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-inline int fold_upper(signed char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+inline int fold_lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+inline int fold_upper(signed char c) {
+  return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
 
 // Case-insensitive comparison folding to lower case, bytes above 127 unsigned.
 int compare_text(const char* a, const char* b, uint32_t bound) {
@@ -161,7 +176,9 @@ uint32_t run_end(const char* text, uint32_t at, uint32_t bound, bool hex) {
   return at;
 }
 
-inline int three_way(uint64_t a, uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+inline int three_way(uint64_t a, uint64_t b) {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
 
 // Folders before files.
 inline int directory_order(const ListingRow* a, const ListingRow* b) {
@@ -181,18 +198,27 @@ inline int directory_order(const ListingRow* a, const ListingRow* b) {
 
 uint64_t row_time(const ListingRow* row, int field) {
   switch (field) {
-    case ACCESS_FIELD: return row->access_time;
-    case CREATION_FIELD: return row->creation_time;
-    default: return row->write_time;
+    case ACCESS_FIELD:
+      return row->access_time;
+    case CREATION_FIELD:
+      return row->creation_time;
+    default:
+      return row->write_time;
   }
 }
 
 int date_field() {
   char letter = g_settings.time_fields ? g_settings.time_fields[0] : 'W';
   switch (letter) {
-    case 'A': case 'a': return ACCESS_FIELD;
-    case 'C': case 'c': return CREATION_FIELD;
-    case 'W': case 'w': return WRITE_FIELD;
+    case 'A':
+    case 'a':
+      return ACCESS_FIELD;
+    case 'C':
+    case 'c':
+      return CREATION_FIELD;
+    case 'W':
+    case 'w':
+      return WRITE_FIELD;
     default:
       print_message("Invalid times printed: /T:%c\n", letter);
       fatal_exit();
@@ -292,7 +318,8 @@ int compare_names_in_mode(const char* a, const char* b, uint32_t bound, int mode
       uint32_t b_end = run_end(b, j, bound, hex);
       if (a_end - i != b_end - j) return a_end - i > b_end - j ? 1 : -1;
       for (; i < a_end; ++i, ++j) {
-        int d = fold_upper(static_cast<signed char>(a[i])) - fold_upper(static_cast<signed char>(b[j]));
+        int d =
+            fold_upper(static_cast<signed char>(a[i])) - fold_upper(static_cast<signed char>(b[j]));
         if (d != 0) return d;
       }
       continue;

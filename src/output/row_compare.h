@@ -6,36 +6,36 @@ struct ListingRow;
 
 // The sort keys, one per entry of the key table.
 enum SortKeyId : uint8_t {
-  SORT_KEY_DIRECTORY,    // G
-  SORT_KEY_NAME,         // N
-  SORT_KEY_EXTENSION,    // E
-  SORT_KEY_PATH,         // P
-  SORT_KEY_SIZE,         // S
-  SORT_KEY_DATE,         // D: the first time of the /T: list
-  SORT_KEY_ACCESS,       // TA
-  SORT_KEY_CREATION,     // TC
-  SORT_KEY_WRITE,        // TW
-  SORT_KEY_COMPRESSED,   // C
-  SORT_KEY_OWNER,        // O
-  SORT_KEY_ATTRIBUTES,   // B
-  SORT_KEY_LINKS,        // @
-  SORT_KEY_COLOR_CODE,   // ;
-  SORT_KEY_DESCRIPTION,  // +
-  SORT_KEY_HEX_NAME,     // H
-  SORT_KEY_UNIQUE_ID,    // I
-  SORT_KEY_JUNCTION,     // J
-  SORT_KEY_LINK_TARGET,  // L (the junction target too)
-  SORT_KEY_CRC32,        // MC
-  SORT_KEY_MD5,          // MM
-  SORT_KEY_SHA1,         // MSHA1
-  SORT_KEY_SHA224,       // MSHA224
-  SORT_KEY_SHA256,       // MSHA256
-  SORT_KEY_SHA384,       // MSHA384
-  SORT_KEY_SHA512,       // MSHA512
-  SORT_KEY_VERSION,      // V
-  SORT_KEY_NAME_WIDTH,   // W
-  SORT_KEY_FOLDER_COUNT, // backslash
-  SORT_KEY_FRAGMENTS,    // _
+  SORT_KEY_DIRECTORY,     // G
+  SORT_KEY_NAME,          // N
+  SORT_KEY_EXTENSION,     // E
+  SORT_KEY_PATH,          // P
+  SORT_KEY_SIZE,          // S
+  SORT_KEY_DATE,          // D: the first time of the /T: list
+  SORT_KEY_ACCESS,        // TA
+  SORT_KEY_CREATION,      // TC
+  SORT_KEY_WRITE,         // TW
+  SORT_KEY_COMPRESSED,    // C
+  SORT_KEY_OWNER,         // O
+  SORT_KEY_ATTRIBUTES,    // B
+  SORT_KEY_LINKS,         // @
+  SORT_KEY_COLOR_CODE,    // ;
+  SORT_KEY_DESCRIPTION,   // +
+  SORT_KEY_HEX_NAME,      // H
+  SORT_KEY_UNIQUE_ID,     // I
+  SORT_KEY_JUNCTION,      // J
+  SORT_KEY_LINK_TARGET,   // L (the junction target too)
+  SORT_KEY_CRC32,         // MC
+  SORT_KEY_MD5,           // MM
+  SORT_KEY_SHA1,          // MSHA1
+  SORT_KEY_SHA224,        // MSHA224
+  SORT_KEY_SHA256,        // MSHA256
+  SORT_KEY_SHA384,        // MSHA384
+  SORT_KEY_SHA512,        // MSHA512
+  SORT_KEY_VERSION,       // V
+  SORT_KEY_NAME_WIDTH,    // W
+  SORT_KEY_FOLDER_COUNT,  // backslash
+  SORT_KEY_FRAGMENTS,     // _
   SORT_KEY_COUNT
 };
 

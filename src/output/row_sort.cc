@@ -129,8 +129,7 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
 
 }  // namespace
 
-void heap_sort_rows(ListingRow* rows, uint32_t count, RowComparator compare,
-                    const void* context) {
+void heap_sort_rows(ListingRow* rows, uint32_t count, RowComparator compare, const void* context) {
   if (count < 2) return;
   for (uint32_t i = count / 2; i-- > 0;) sift_down(rows, i, count, compare, context);
   for (uint32_t end = count - 1; end > 0; --end) {
@@ -141,8 +140,7 @@ void heap_sort_rows(ListingRow* rows, uint32_t count, RowComparator compare,
   }
 }
 
-void sort_rows_with(ListingRow* rows, uint32_t count, RowComparator compare,
-                    const void* context) {
+void sort_rows_with(ListingRow* rows, uint32_t count, RowComparator compare, const void* context) {
   if (count < 2) return;
   if (!sort_entries(rows, count, compare, context, nullptr))
     heap_sort_rows(rows, count, compare, context);

@@ -11,7 +11,8 @@ using RowComparator = int (*)(const ListingRow* a, const ListingRow* b, const vo
 // Sorts the rows in place by the sort order of the settings.
 void sort_listing_rows(ListingRow* rows, uint32_t count);
 
-// Sorts the rows in place by `order` (the duplicate pass uses its own order).
+// Sorts the rows in place by `order` (the duplicate pass uses its own order). Orders that begin
+// with N or GN compare most rows by a key made once per row (see plan_order_keys).
 void sort_rows_by_order(ListingRow* rows, uint32_t count, const char* order);
 
 // Sorts the rows in place with `compare`: a merge sort of row indices followed by one pass that

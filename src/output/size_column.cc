@@ -54,8 +54,8 @@ void add_to(uint64_t* total, uint64_t value) {
 
 struct SizeText {
   char text[80];
-  int counted;       // the length that counts towards the widest size text
-  uint64_t shown;    // the size stored in the row
+  int counted;     // the length that counts towards the widest size text
+  uint64_t shown;  // the size stored in the row
 };
 
 // A file's size: rounded to clusters under /G:n, the allocated size under /G and /G:?n.
@@ -127,8 +127,7 @@ void emit_compression_column(const ExaminationHandle* handle, uint64_t size,
     if (row) row->is_compressed = 1;
   }
   if (mode == 2) {
-    emit_size_column(handle, COMPRESSED, compressed_size, kind,
-                     &g_listing_totals.compressed_bytes);
+    emit_size_column(handle, COMPRESSED, compressed_size, kind, &g_listing_totals.compressed_bytes);
   } else {
     // A compressed size above the size (small files on large clusters) saves nothing.
     uint64_t saved = size > compressed_size ? size - compressed_size : 0;
@@ -140,8 +139,12 @@ void emit_compression_column(const ExaminationHandle* handle, uint64_t size,
   if (row) row->compressed_size = compressed_size;
 }
 
-int size_column_width() { return g_column_width; }
-int widest_size_text() { return g_widest_size; }
+int size_column_width() {
+  return g_column_width;
+}
+int widest_size_text() {
+  return g_widest_size;
+}
 
 void reset_size_column() {
   g_column_width = 0;

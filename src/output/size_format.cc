@@ -47,10 +47,21 @@ constexpr uint64_t power(uint64_t base, int exponent) {
 // The divisors that have a letter of their own; any other divisor shows "/", and so do the
 // units beyond 64 bits, which reach the formatter as one value.
 constexpr UnitLetter UNIT_LETTERS[] = {
-    {'K', power(1024, 1)}, {'M', power(1024, 2)}, {'G', power(1024, 3)}, {'T', power(1024, 4)},
-    {'P', power(1024, 5)}, {'E', power(1024, 6)}, {'k', power(1000, 1)}, {'m', power(1000, 2)},
-    {'g', power(1000, 3)}, {'t', power(1000, 4)}, {'p', power(1000, 5)}, {'e', power(1000, 6)},
-    {'W', 2},              {'b', 256},            {'B', 512},
+    {'K', power(1024, 1)},
+    {'M', power(1024, 2)},
+    {'G', power(1024, 3)},
+    {'T', power(1024, 4)},
+    {'P', power(1024, 5)},
+    {'E', power(1024, 6)},
+    {'k', power(1000, 1)},
+    {'m', power(1000, 2)},
+    {'g', power(1000, 3)},
+    {'t', power(1000, 4)},
+    {'p', power(1000, 5)},
+    {'e', power(1000, 6)},
+    {'W', 2},
+    {'b', 256},
+    {'B', 512},
 };
 static_assert(sizeof UNIT_LETTERS / sizeof UNIT_LETTERS[0] == 15, "six units each, three blocks");
 
@@ -79,11 +90,10 @@ size_t format_plain(char* buffer, size_t capacity, uint64_t value, bool separato
 size_t format_divided(const SizeForm& form, char* buffer, size_t capacity, uint64_t value,
                       Wide divisor) {
   Wide v = value;
-  Wide quotient = form.rounding == SIZE_CEILING ? (v + divisor - 1) / divisor
+  Wide quotient = form.rounding == SIZE_CEILING   ? (v + divisor - 1) / divisor
                   : form.rounding == SIZE_ROUNDED ? (v + divisor / 2) / divisor
-                                                : v / divisor;
-  size_t length =
-      format_plain(buffer, capacity, static_cast<uint64_t>(quotient), form.separators);
+                                                  : v / divisor;
+  size_t length = format_plain(buffer, capacity, static_cast<uint64_t>(quotient), form.separators);
   if (capacity - length >= 2) {
     buffer[length++] = divisor_letter(divisor);
     buffer[length] = '\0';

@@ -12,11 +12,11 @@
 
 // One size form, as the settings choose it.
 struct SizeForm {
-  int format;         // bits above; 0 is the full size
-  int places;         // decimals of the scientific and engineering forms (0 to 15)
-  int64_t divisor;    // divided forms: the divisor
-  int rounding;       // divided forms: SIZE_FLOOR, SIZE_ROUNDED or SIZE_CEILING
-  bool separators;    // thousands separators in the full and divided forms
+  int format;       // bits above; 0 is the full size
+  int places;       // decimals of the scientific and engineering forms (0 to 15)
+  int64_t divisor;  // divided forms: the divisor
+  int rounding;     // divided forms: SIZE_FLOOR, SIZE_ROUNDED or SIZE_CEILING
+  bool separators;  // thousands separators in the full and divided forms
 };
 
 // The form of the current settings (`size_format`, `size_places`, `size_divisor`,

@@ -20,16 +20,26 @@ struct ParseCase {
 
 TEST(SortOrderParse, ModeLettersAreTakenOut) {
   const ParseCase cases[] = {
-      {"-S#X", "-S", 3},          {"a", "", 0},
-      {"R", "RGNEP", 1},          {"r", "RGNEP", 1},
-      {"RA", "RGNEP", 0},         {"MSHA256N", "MSHA256N", 1},
-      {"msha256n", "MSHA256N", 1}, {"MSHA2", "MSHA2", 1},
-      {"##", "", 2},              {"###", "", 1},
-      {"X#", "", 4},              {"X", "", 3},
-      {"NA", "N", 0},             {"A#", "", 1},
-      {"TA", "TA", 1},            {"N#S", "NS", 1},
-      {"RN-E", "RN-E", 1},        {"M#", "M#", 1},
-      {"nu", "NU", 1},            {"", "", 1},
+      {"-S#X", "-S", 3},
+      {"a", "", 0},
+      {"R", "RGNEP", 1},
+      {"r", "RGNEP", 1},
+      {"RA", "RGNEP", 0},
+      {"MSHA256N", "MSHA256N", 1},
+      {"msha256n", "MSHA256N", 1},
+      {"MSHA2", "MSHA2", 1},
+      {"##", "", 2},
+      {"###", "", 1},
+      {"X#", "", 4},
+      {"X", "", 3},
+      {"NA", "N", 0},
+      {"A#", "", 1},
+      {"TA", "TA", 1},
+      {"N#S", "NS", 1},
+      {"RN-E", "RN-E", 1},
+      {"M#", "M#", 1},
+      {"nu", "NU", 1},
+      {"", "", 1},
       {"MSHAX", "MSHA", 3},
   };
   for (const ParseCase& c : cases) {
@@ -45,8 +55,7 @@ TEST(SortOrderParse, TwoLetterKeysNeedTheirSecondLetter) {
   for (const char* value : {"M", "NT", "t", "-SM"}) {
     char order[16];
     int mode = 1;
-    EXPECT_EQ(parse_sort_order(value, order, sizeof order, &mode),
-              SORT_ORDER_MISSING_CHARACTER)
+    EXPECT_EQ(parse_sort_order(value, order, sizeof order, &mode), SORT_ORDER_MISSING_CHARACTER)
         << value;
   }
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-int sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+int sign(int value) {
+  return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
 
 struct NameCase {
   int mode;

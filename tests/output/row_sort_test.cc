@@ -32,8 +32,12 @@ int random_answer(const ListingRow*, const ListingRow*, const void* context) {
   *state = *state * 6364136223846793005u + 1442695040888963407u;
   return static_cast<int>((*state >> 40) % 3) - 1;
 }
-int always_greater(const ListingRow*, const ListingRow*, const void*) { return 1; }
-int always_less(const ListingRow*, const ListingRow*, const void*) { return -1; }
+int always_greater(const ListingRow*, const ListingRow*, const void*) {
+  return 1;
+}
+int always_less(const ListingRow*, const ListingRow*, const void*) {
+  return -1;
+}
 // Not transitive: 0 < 1 < 2 < 0 by sequence modulo 3.
 int rock_paper_scissors(const ListingRow* a, const ListingRow* b, const void*) {
   int x = static_cast<int>(a->sequence % 3);

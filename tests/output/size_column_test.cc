@@ -91,10 +91,12 @@ TEST_F(SizeColumnTest, WidthIsChosenOnceByTheForm) {
     int expected;
   };
   const WidthCase cases[] = {
-      {0, 1, 0, false, 13},  {SIZE_DIVIDED, 1, 0, false, 13}, {35, 1, 0, false, 8},
-      {33, 0, 0, false, 6},  {19, 1, 0, false, 6},            {17, 3, 0, false, 8},
-      {5, 1, 0, false, 10},  {3, 1, 0, false, 6},             {11, 1, 0, false, 6},
-      {1, 1, 0, false, 5},   {9, 1, 0, false, 5},             {3, 1, 9, false, 9},
+      {0, 1, 0, false, 13}, {SIZE_DIVIDED, 1, 0, false, 13},
+      {35, 1, 0, false, 8}, {33, 0, 0, false, 6},
+      {19, 1, 0, false, 6}, {17, 3, 0, false, 8},
+      {5, 1, 0, false, 10}, {3, 1, 0, false, 6},
+      {11, 1, 0, false, 6}, {1, 1, 0, false, 5},
+      {9, 1, 0, false, 5},  {3, 1, 9, false, 9},
       {3, 1, 9, true, 30},
   };
   for (const WidthCase& c : cases) {

@@ -24,7 +24,9 @@ constexpr SizeForm INDEX_A = {11, 1, 0, SIZE_CEILING, true};
 constexpr SizeForm INDEX_a = {9, 1, 0, SIZE_CEILING, true};
 constexpr SizeForm I = {5, 1, 0, SIZE_CEILING, true};
 
-constexpr SizeForm exponent(int format, int places) { return {format, places, 0, 0, true}; }
+constexpr SizeForm exponent(int format, int places) {
+  return {format, places, 0, 0, true};
+}
 constexpr SizeForm divided(int64_t divisor, int rounding, bool separators = true) {
   return {SIZE_DIVIDED, 1, divisor, rounding, separators};
 }
