@@ -74,8 +74,81 @@ void close_row() {
   ++g_row_count;
 }
 
+// The padded-string formats that most columns use ("%s", "%*s", "%-*s", each optionally followed
+// by one blank) are laid out here directly: they dominate the emissions of a large listing and
+// the general formatter costs several times more for them.
+struct PaddedString {
+  const char* text;
+  size_t length;
+  size_t width;
+  bool left;
+  bool blank;
+};
+
+bool read_padded_string(const char* format, va_list args, PaddedString* out) {
+  const char* f = format;
+  if (*f++ != '%') return false;
+  out->left = *f == '-';
+  if (out->left) ++f;
+  bool star = *f == '*';
+  if (star) ++f;
+  if (f[0] != 's') return false;
+  if (f[1] != '\0' && !(f[1] == ' ' && f[2] == '\0')) return false;
+  if (out->left && !star) return false;
+  out->blank = f[1] == ' ';
+  va_list copy;
+  va_copy(copy, args);
+  int width = star ? va_arg(copy, int) : 0;
+  out->text = va_arg(copy, const char*);
+  va_end(copy);
+  if (width < 0) {
+    out->left = true;
+    width = -width;
+  }
+  out->width = static_cast<size_t>(width);
+  out->length = std::strlen(out->text);
+  return true;
+}
+
+size_t padded_length(const PaddedString& p) {
+  return (p.length > p.width ? p.length : p.width) + (p.blank ? 1 : 0);
+}
+
+void write_padded(const PaddedString& p, char* out) {
+  size_t pad = p.width > p.length ? p.width - p.length : 0;
+  if (!p.left) {
+    std::memset(out, ' ', pad);
+    out += pad;
+  }
+  std::memcpy(out, p.text, p.length);
+  out += p.length;
+  if (p.left) {
+    std::memset(out, ' ', pad);
+    out += pad;
+  }
+  if (p.blank) *out++ = ' ';
+  *out = '\0';
+}
+
 // Formats into the row at its write position, growing the buffer by steps until the text fits.
 int append_text(ListingRow* row, const char* format, va_list args) {
+  PaddedString padded;
+  if (read_padded_string(format, args, &padded)) {
+    size_t needed = row->write_pos + padded_length(padded) + 1;
+    if (needed <= MAX_ROW_TEXT + 1) {
+      if (needed > row->capacity) {
+        uint32_t capacity = row->capacity;
+        while (capacity < needed) capacity += BUFFER_STEP;
+        void* grown = counted_realloc(row->text, capacity);
+        if (!grown) cannot_grow();
+        row->text = static_cast<char*>(grown);
+        std::memset(row->text + row->capacity, 0, capacity - row->capacity);
+        row->capacity = capacity;
+      }
+      write_padded(padded, row->text + row->write_pos);
+      return static_cast<int>(padded_length(padded));
+    }
+  }
   for (;;) {
     uint32_t room = row->capacity - row->write_pos;
     va_list copy;
@@ -176,7 +249,9 @@ void emit_field(int target, const char* format, ...) {
   va_end(args);
 }
 
-ListingRow* current_row() { return g_direct ? nullptr : g_open_row; }
+ListingRow* current_row() {
+  return g_direct ? nullptr : g_open_row;
+}
 
 const char* slot_text(const ListingRow* row, int slot) {
   const FieldSpan& span = row->slots[slot];
@@ -188,8 +263,12 @@ int slot_length(const ListingRow* row, int slot) {
   return span.start == EMPTY_SPAN ? 0 : span.length;
 }
 
-ListingRow* listing_rows() { return g_rows; }
-uint32_t listing_row_count() { return g_row_count; }
+ListingRow* listing_rows() {
+  return g_rows;
+}
+uint32_t listing_row_count() {
+  return g_row_count;
+}
 
 void compact_listing_rows(bool (*keep)(ListingRow* row)) {
   uint32_t kept = 0;
@@ -205,13 +284,19 @@ void compact_listing_rows(bool (*keep)(ListingRow* row)) {
   g_row_count = kept;
 }
 
-bool direct_mode() { return g_direct; }
+bool direct_mode() {
+  return g_direct;
+}
 void set_direct_mode(bool on) {
   g_direct = on;
   if (on) g_open_row = nullptr;
 }
-void set_output_suppressed(bool on) { g_suppressed = on; }
-bool output_suppressed() { return g_suppressed; }
+void set_output_suppressed(bool on) {
+  g_suppressed = on;
+}
+bool output_suppressed() {
+  return g_suppressed;
+}
 
 void release_listing_rows() {
   // Parent snapshots of stream rows share their file row's text and are owned by the stream

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/limits.h"
@@ -103,6 +105,38 @@ TEST_F(ListingRows, SuppressedOutputStoresNothing) {
   emit_field(NAME, "%s", "a");
   emit_field(NO_SLOT, "\n");
   EXPECT_EQ(listing_row_count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListingRowText, PaddedStringFormsMatchPrintf) {
+  release_listing_rows();
+  set_direct_mode(false);
+  set_output_suppressed(false);
+  struct Case {
+    const char* format;
+    int width;
+    const char* text;
+  };
+  const Case cases[] = {{"%*s ", 14, "1,536"}, {"%*s", 3, "abcdef"}, {"%-*s", 13, "x"},
+                        {"%-*s ", 4, "abcd"},  {"%*s ", -6, "ab"},   {"%-*s", 0, ""}};
+  for (const Case& c : cases) {
+    emit_field(OWNER, c.format, c.width, c.text);
+    emit_field(NO_SLOT, "\n");
+  }
+  emit_field(NAME, "%s", "plain");
+  emit_field(NO_SLOT, "%s ", "tail");
+  emit_field(NO_SLOT, "\n");
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, cases[i].format, cases[i].width, cases[i].text);
+    EXPECT_STREQ(listing_rows()[i].text, expected) << cases[i].format;
+    EXPECT_EQ(slot_length(&listing_rows()[i], OWNER), static_cast<int>(std::strlen(expected)));
+  }
+  EXPECT_STREQ(listing_rows()[6].text, "plaintail ");
+  release_listing_rows();
 }
 
 }  // namespace
