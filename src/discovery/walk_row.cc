@@ -35,16 +35,10 @@ void count_in_totals(const WalkEntry* entry) {
   }
 }
 
-// Copies `text` into `out` in the case that /E or /L asks for.
-void apply_name_case(const char* text, char* out, size_t size) {
-  size_t i = 0;
-  for (; text[i] && i + 1 < size; ++i) {
-    char c = text[i];
-    out[i] = g_settings.name_case == 1   ? ascii_upper(c)
-             : g_settings.name_case == 2 ? ascii_lower(c)
-                                         : c;
-  }
-  out[i] = '\0';
+// Puts `text` in the case that /E or /L asks for, in place.
+void apply_name_case(char* text) {
+  if (g_settings.name_case == 0) return;
+  for (; *text; ++text) *text = g_settings.name_case == 1 ? ascii_upper(*text) : ascii_lower(*text);
 }
 
 bool quoting_applies(const char* path, const char* name) {
@@ -54,12 +48,12 @@ bool quoting_applies(const char* path, const char* name) {
 }
 
 void emit_path_and_name(const WalkEntry* entry) {
-  char path[2 * (MAX_PATH_CHARS + 1)];
+  char path[MAX_PATH_CHARS + 1];
   char name[MAX_NAME_CHARS + 1];
-  char joined[2 * (MAX_PATH_CHARS + 1)];
-  bounded_format(joined, sizeof joined, "%s%s", entry->display_drive, entry->display_folder);
-  apply_name_case(joined, path, sizeof path);
-  apply_name_case(entry->data.name, name, sizeof name);
+  bounded_format(path, sizeof path, "%s%s", entry->display_drive, entry->display_folder);
+  bounded_format(name, sizeof name, "%s", entry->data.name);
+  apply_name_case(path);
+  apply_name_case(name);
   if (g_settings.name_limit > 0 && static_cast<int>(std::strlen(name)) > g_settings.name_limit) {
     name[g_settings.name_limit - 1] = 0x1A;
     name[g_settings.name_limit] = '\0';

@@ -9,13 +9,7 @@
 namespace {
 
 int text_length(const ListingRow* row) {
-  return static_cast<int>(std::strlen(row->text));
-}
-
-// Offset of a slot's start in the row text, or -1 for a slot never filled.
-int slot_offset(const ListingRow* row, int slot) {
-  uint16_t start = row->slots[slot].start;
-  return start == EMPTY_SPAN ? -1 : start;
+  return static_cast<int>(row_text_length(row));
 }
 
 int clamp_length(int length, int room) {
@@ -146,6 +140,6 @@ void format_row(TextSink* sink, const ListingRow* row, const RowParts& parts,
   } else if (g_settings.bare) {
     sink_text(sink, parts.name, static_cast<size_t>(parts.name_length));
   } else {
-    sink_text(sink, row->text, std::strlen(row->text));
+    sink_text(sink, row->text, row_text_length(row));
   }
 }

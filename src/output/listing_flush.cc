@@ -55,11 +55,6 @@ void sort_and_filter() {
 
 enum TraceId : unsigned { TRACE_MAX_WIDTH = 500 };
 
-int slot_start(const ListingRow* row, int slot) {
-  uint16_t start = row->slots[slot].start;
-  return start == EMPTY_SPAN ? -1 : start;
-}
-
 int leading_blanks(const char* text, int length) {
   int n = 0;
   while (n < length && text[n] == ' ') ++n;
@@ -74,7 +69,7 @@ int widest_printed_size() {
   int widest = widest_size_text();
   ListingRow* rows = listing_rows();
   for (uint32_t i = 0; i < listing_row_count(); ++i) {
-    int start = slot_start(&rows[i], SIZE);
+    int start = slot_offset(&rows[i], SIZE);
     if (start < 0) continue;
     int length = bounded_slot_length(&rows[i], SIZE);
     int text = length - leading_blanks(rows[i].text + start, length) - 1;
@@ -86,7 +81,7 @@ int widest_printed_size() {
 // Removes `k` characters at the start of the size column and shortens its recorded length to
 // the bare size; every field after it moves left with the text.
 void trim_size_column(ListingRow* row, int k) {
-  int start = slot_start(row, SIZE);
+  int start = slot_offset(row, SIZE);
   char* at = row->text + start;
   std::memmove(at, at + k, std::strlen(at + k) + 1);
   row->write_pos -= static_cast<uint32_t>(k);
@@ -105,7 +100,7 @@ void apply_minimum_size_width() {
   ListingRow* rows = listing_rows();
   for (uint32_t i = 0; i < listing_row_count(); ++i) {
     ListingRow* row = &rows[i];
-    int start = slot_start(row, SIZE);
+    int start = slot_offset(row, SIZE);
     if (start < 0) continue;
     int length = bounded_slot_length(row, SIZE);
     int blanks = leading_blanks(row->text + start, length);
@@ -116,13 +111,13 @@ void apply_minimum_size_width() {
 }
 
 uint32_t text_after(const ListingRow* row, int slot) {
-  int start = slot_start(row, slot);
-  return start < 0 ? 0 : static_cast<uint32_t>(std::strlen(row->text + start));
+  int start = slot_offset(row, slot);
+  return start < 0 ? 0 : row_text_length(row) - static_cast<uint32_t>(start);
 }
 
 void trace_widths(const ListingRow* row, uint32_t full_before, uint32_t full, uint32_t path,
                   uint32_t name, const RowWidths& widths) {
-  int start = slot_start(row, PATH);
+  int start = slot_offset(row, PATH);
   std::printf("%5u>Calculating max width \"%s\" MW(%u", TRACE_MAX_WIDTH,
               start < 0 ? "" : row->text + start, full_before);
   std::printf(",%u)%u", full, widths.widest_full);
@@ -142,7 +137,7 @@ void measure_widths(RowWidths* widths) {
     uint32_t size_addition =
         size_in_wide_cells() ? static_cast<uint32_t>(bounded_slot_length(row, SIZE)) + 2 : 0;
     uint32_t full = full_before + size_addition;
-    int path_start = slot_start(row, PATH), name_start = slot_start(row, NAME);
+    int path_start = slot_offset(row, PATH), name_start = slot_offset(row, NAME);
     uint32_t path = path_start >= 0 && name_start >= path_start
                         ? static_cast<uint32_t>(name_start - path_start)
                         : 0;

@@ -130,21 +130,27 @@ void write_padded(const PaddedString& p, char* out) {
   *out = '\0';
 }
 
+// Grows the row buffer in steps of 40 bytes until it holds `needed` bytes; the new bytes are
+// zero-filled.
+void grow_text(ListingRow* row, uint32_t needed) {
+  if (needed <= row->capacity) return;
+  uint32_t capacity = row->capacity;
+  while (capacity < needed) capacity += BUFFER_STEP;
+  if (capacity > MAX_ROW_TEXT + 1) capacity = MAX_ROW_TEXT + 1;
+  void* grown = counted_realloc(row->text, capacity);
+  if (!grown) cannot_grow();
+  row->text = static_cast<char*>(grown);
+  std::memset(row->text + row->capacity, 0, capacity - row->capacity);
+  row->capacity = capacity;
+}
+
 // Formats into the row at its write position, growing the buffer by steps until the text fits.
 int append_text(ListingRow* row, const char* format, va_list args) {
   PaddedString padded;
   if (read_padded_string(format, args, &padded)) {
     size_t needed = row->write_pos + padded_length(padded) + 1;
     if (needed <= MAX_ROW_TEXT + 1) {
-      if (needed > row->capacity) {
-        uint32_t capacity = row->capacity;
-        while (capacity < needed) capacity += BUFFER_STEP;
-        void* grown = counted_realloc(row->text, capacity);
-        if (!grown) cannot_grow();
-        row->text = static_cast<char*>(grown);
-        std::memset(row->text + row->capacity, 0, capacity - row->capacity);
-        row->capacity = capacity;
-      }
+      grow_text(row, static_cast<uint32_t>(needed));
       write_padded(padded, row->text + row->write_pos);
       return static_cast<int>(padded_length(padded));
     }
@@ -158,25 +164,12 @@ int append_text(ListingRow* row, const char* format, va_list args) {
     if (written < 0) return 0;
     if (static_cast<uint32_t>(written) < room) return written;
     uint32_t needed = row->write_pos + static_cast<uint32_t>(written) + 1;
-    if (needed > MAX_ROW_TEXT + 1) {
+    if (needed > MAX_ROW_TEXT + 1 && row->capacity == MAX_ROW_TEXT + 1) {
       // Offsets are 16-bit: a row that would pass the limit keeps what fits.
-      if (row->capacity < MAX_ROW_TEXT + 1) {
-        void* grown = counted_realloc(row->text, MAX_ROW_TEXT + 1);
-        if (!grown) cannot_grow();
-        row->text = static_cast<char*>(grown);
-        row->capacity = MAX_ROW_TEXT + 1;
-        continue;
-      }
       row->text[row->capacity - 1] = '\0';
       return static_cast<int>(row->capacity - 1 - row->write_pos);
     }
-    uint32_t capacity = row->capacity;
-    while (capacity < needed) capacity += BUFFER_STEP;
-    void* grown = counted_realloc(row->text, capacity);
-    if (!grown) cannot_grow();
-    row->text = static_cast<char*>(grown);
-    std::memset(row->text + row->capacity, 0, capacity - row->capacity);
-    row->capacity = capacity;
+    grow_text(row, needed);
   }
 }
 

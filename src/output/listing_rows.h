@@ -5,12 +5,45 @@
 
 // The fields of a row, in the order of the slot table.
 enum FieldSlot : int {
-  ACCESS_YEAR, ACCESS_MONTH, ACCESS_DAY, ACCESS_TIME, ACCESS_STAMP,
-  CREATION_YEAR, CREATION_MONTH, CREATION_DAY, CREATION_TIME, CREATION_STAMP,
-  WRITE_YEAR, WRITE_MONTH, WRITE_DAY, WRITE_TIME, WRITE_STAMP,
-  SIZE, FRAGMENTS, ATTRIBUTES, OWNER, UNIQUE_ID, HEX_NAME, FOLDER_COUNT, NAME_WIDTH,
-  SHORT_NAME, PATH, NAME, EXTENSION, COMPRESSED, MD5, CRC32,
-  SHA1, SHA224, SHA256, SHA384, SHA512, LINKS, COLOR_CODE, VERSION, DESCRIPTION,
+  ACCESS_YEAR,
+  ACCESS_MONTH,
+  ACCESS_DAY,
+  ACCESS_TIME,
+  ACCESS_STAMP,
+  CREATION_YEAR,
+  CREATION_MONTH,
+  CREATION_DAY,
+  CREATION_TIME,
+  CREATION_STAMP,
+  WRITE_YEAR,
+  WRITE_MONTH,
+  WRITE_DAY,
+  WRITE_TIME,
+  WRITE_STAMP,
+  SIZE,
+  FRAGMENTS,
+  ATTRIBUTES,
+  OWNER,
+  UNIQUE_ID,
+  HEX_NAME,
+  FOLDER_COUNT,
+  NAME_WIDTH,
+  SHORT_NAME,
+  PATH,
+  NAME,
+  EXTENSION,
+  COMPRESSED,
+  MD5,
+  CRC32,
+  SHA1,
+  SHA224,
+  SHA256,
+  SHA384,
+  SHA512,
+  LINKS,
+  COLOR_CODE,
+  VERSION,
+  DESCRIPTION,
   JUNCTION_TARGET,
   SLOT_COUNT,
   NO_SLOT = -1,         // text of the row that belongs to no field
@@ -51,6 +84,16 @@ void emit_field(int target, const char* format, ...) __attribute__((format(print
 
 // The open row, or nullptr (always nullptr in direct mode).
 ListingRow* current_row();
+
+// The offset of a slot's text in its row, or -1 for a slot that nothing emitted into.
+inline int slot_offset(const ListingRow* row, int slot) {
+  uint16_t start = row->slots[slot].start;
+  return start == EMPTY_SPAN ? -1 : start;
+}
+// The length of the row text: the write position always stands at its terminator.
+inline uint32_t row_text_length(const ListingRow* row) {
+  return row->write_pos;
+}
 
 // The text and length of a slot; a slot never filled gives "" and 0.
 const char* slot_text(const ListingRow* row, int slot);

@@ -9,11 +9,6 @@
 
 namespace {
 
-int text_from(const ListingRow* row, int slot) {
-  uint16_t start = row->slots[slot].start;
-  return start == EMPTY_SPAN ? -1 : start;
-}
-
 ListingRow make_empty_row() {
   ListingRow row = {};
   static char nothing[1] = "";
@@ -44,9 +39,9 @@ const ListingRow* empty_listing_row() {
 
 void select_row_parts(const ListingRow* row, RowParts* parts) {
   *parts = {"", 0, "", 0};
-  int path = text_from(row, PATH);
-  int name = text_from(row, NAME);
-  int end = static_cast<int>(std::strlen(row->text));
+  int path = slot_offset(row, PATH);
+  int name = slot_offset(row, NAME);
+  int end = static_cast<int>(row_text_length(row));
   if (g_settings.justify_names) {
     if (path >= 0 && name >= path) {
       parts->path = row->text + path;
@@ -67,12 +62,12 @@ void select_row_parts(const ListingRow* row, RowParts* parts) {
 
 uint32_t printed_row_width(const ListingRow* row, const RowParts& parts, const RowWidths& widths) {
   if (g_settings.justify_names) {
-    int path = text_from(row, PATH);
+    int path = slot_offset(row, PATH);
     uint32_t before = g_settings.bare || path < 0 ? 0 : static_cast<uint32_t>(path);
     return before + widths.widest_path + static_cast<uint32_t>(parts.name_length);
   }
   if (g_settings.bare) return static_cast<uint32_t>(parts.name_length);
-  return static_cast<uint32_t>(std::strlen(row->text));
+  return row_text_length(row);
 }
 
 void print_row(PrintState* state, const ListingRow* row) {
