@@ -79,10 +79,29 @@ void emit_piece(const FieldOut& out, Piece piece, const char* text) {
   if (target != SKIP_PIECE) emit_field(target, "%s", text);
 }
 
-// `format` takes one unsigned number ("%04u", "%02u", "%03u").
-void emit_number(const FieldOut& out, Piece piece, const char* format, unsigned value) {
+// Writes `value` in decimal with at least `digits` digits (zero-padded) and a terminator;
+// returns the digits written. Every time of every row passes here, so it avoids the general
+// formatter.
+size_t write_number(char* out, uint64_t value, int digits) {
+  char reversed[20];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (n < digits) reversed[n++] = '0';
+  for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  out[n] = '\0';
+  return static_cast<size_t>(n);
+}
+
+// A number piece with at least `digits` digits.
+void emit_number(const FieldOut& out, Piece piece, int digits, unsigned value) {
   int target = piece_target(out, piece);
-  if (target != SKIP_PIECE) emit_field(target, format, value);
+  if (target == SKIP_PIECE) return;
+  char text[24];
+  write_number(text, value, digits);
+  emit_field(target, "%s", text);
 }
 
 // Separators between pieces belong to no field and are left out of bare output.
@@ -154,7 +173,9 @@ size_t start_suffix(char* suffix, char letter, bool converted) {
     return bounded_format(suffix, SUFFIX_SIZE, "%c ",
                           converted ? ascii_lower(letter) : ascii_upper(letter));
   }
-  return bounded_format(suffix, SUFFIX_SIZE, " ");
+  suffix[0] = ' ';
+  suffix[1] = '\0';
+  return 1;
 }
 
 // Appends the weekday of `time` in the chosen style: its number (0 Sunday) or its name padded
@@ -190,28 +211,34 @@ void append_weekday(char* suffix, size_t used, uint64_t time) {
 // hours, minutes and, as the precision asks, seconds and 100-ns units; then the suffix.
 void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
   const char* separator = time_separator();
-  size_t used = bounded_format(text, TIME_TEXT_SIZE, "%02llu%s%02llu",
-                               static_cast<unsigned long long>(ticks / TICKS_PER_HOUR), separator,
-                               static_cast<unsigned long long>(ticks / TICKS_PER_MINUTE % 60));
-  if (g_settings.time_accuracy != ACCURACY_MINUTES)
-    used += bounded_format(text + used, TIME_TEXT_SIZE - used, "%s%02llu", separator,
-                           static_cast<unsigned long long>(ticks / TICKS_PER_SECOND % 60));
-  if (g_settings.time_accuracy == ACCURACY_FRACTION)
-    used += bounded_format(text + used, TIME_TEXT_SIZE - used, ".%07llu",
-                           static_cast<unsigned long long>(ticks % TICKS_PER_SECOND));
+  size_t separator_length = std::strlen(separator);
+  if (separator_length > 16) separator_length = 16;  // keeps the pieces inside the text buffer
+  size_t used = write_number(text, ticks / TICKS_PER_HOUR, 2);
+  std::memcpy(text + used, separator, separator_length);
+  used += separator_length;
+  used += write_number(text + used, ticks / TICKS_PER_MINUTE % 60, 2);
+  if (g_settings.time_accuracy != ACCURACY_MINUTES) {
+    std::memcpy(text + used, separator, separator_length);
+    used += separator_length;
+    used += write_number(text + used, ticks / TICKS_PER_SECOND % 60, 2);
+  }
+  if (g_settings.time_accuracy == ACCURACY_FRACTION) {
+    text[used++] = '.';
+    used += write_number(text + used, ticks % TICKS_PER_SECOND, 7);
+  }
   bounded_format(text + used, TIME_TEXT_SIZE - used, "%s", suffix);
 }
 
 void emit_calendar_piece(const FieldOut& out, Piece piece, const CalendarDate& date) {
-  if (piece == PIECE_YEAR) emit_number(out, piece, "%04u", date.year);
-  if (piece == PIECE_MONTH) emit_number(out, piece, "%02u", date.month);
-  if (piece == PIECE_DAY) emit_number(out, piece, "%02u", date.day);
+  if (piece == PIECE_YEAR) emit_number(out, piece, 4, date.year);
+  if (piece == PIECE_MONTH) emit_number(out, piece, 2, date.month);
+  if (piece == PIECE_DAY) emit_number(out, piece, 2, date.day);
 }
 
 void emit_iso_week(const FieldOut& out, uint64_t day, bool dashed) {
   IsoWeekDate week = iso_week_date(day);
   char text[32];
-  emit_number(out, PIECE_YEAR, "%04u", week.year);
+  emit_number(out, PIECE_YEAR, 4, week.year);
   bounded_format(text, sizeof text, dashed ? "-W%02u-%u" : "W%02u%u", week.week, week.weekday);
   emit_piece(out, PIECE_DAY, text);
 }
@@ -230,9 +257,9 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
   bool dashed =
       form == FORM_ORDINAL_DASHED || form == FORM_WEEK_DASHED || form == FORM_CALENDAR_DASHED;
   if (form == FORM_ORDINAL || form == FORM_ORDINAL_DASHED) {
-    emit_number(out, PIECE_YEAR, "%04u", date.year);
+    emit_number(out, PIECE_YEAR, 4, date.year);
     if (dashed) emit_separator(out, "-");
-    emit_number(out, PIECE_DAY, "%03u", day_of_year(date));
+    emit_number(out, PIECE_DAY, 3, day_of_year(date));
   } else if (form == FORM_WEEK || form == FORM_WEEK_DASHED) {
     emit_iso_week(out, day, dashed);
   } else if (form == FORM_CALENDAR || form == FORM_CALENDAR_DASHED) {
