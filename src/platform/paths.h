@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/limits.h"
+
 // Resolves `path` against the current folder lexically ("." and ".." removed, separators made
 // "\", drive added) without touching the disk. Writes the result into `out` (room for `size`
 // bytes including the terminator). Returns its length; when it does not fit, returns the
@@ -19,7 +21,7 @@ uint32_t current_directory(char* out, uint32_t size);
 // cut to its size (terminator included).
 struct PathParts {
   char drive[3 + 1];
-  char folder[256 + 1];
+  char folder[MAX_PATH_CHARS + 1];  // a folder may be as long as any path
   char name[256 + 1];
   char extension[256 + 1];
 };

@@ -12,7 +12,8 @@ const E2ECase FOUNDATION_CASES[] = {
     {.name = "lists-current-folder",
      .tree = {file_node("a.txt", "x"), dir_node("sub"), file_node(".hidden", "")},
      .out = matches("(?![\\s\\S]*\\.hidden)[\\s\\S]*a\\.txt[\\s\\S]*"),
-     .check = [](const RunResult& r, Fixture&) { EXPECT_NE(r.out.find("sub"), std::string::npos); }},
+     .check = [](const RunResult& r,
+                 Fixture&) { EXPECT_NE(r.out.find("sub"), std::string::npos); }},
     {.name = "folder-argument-lists-its-contents",
      .tree = {file_node("a.txt", "x"), file_node("sub/f1", "")},
      .args = {"sub"},
@@ -40,7 +41,10 @@ const E2ECase FOUNDATION_CASES[] = {
      .args = {"/9"},
      .out = matches("MolQuen rev 6\\.40\n[\\s\\S]*\n\nIllegal argument: /9\n"),
      .status = 3},
-    {.name = "slash-alone", .args = {"/"}, .out = contains("\nMissing argument after /\n"), .status = 3},
+    {.name = "slash-alone",
+     .args = {"/"},
+     .out = contains("\nMissing argument after /\n"),
+     .status = 3},
     {.name = "unclosed-format",
      .args = {"/(D S"},
      .out = contains("\nMismatched /(): /(D S"),
@@ -90,8 +94,8 @@ const E2ECase FOUNDATION_CASES[] = {
      .args = {"a.txt", "/FTP:P:secret"},
      .env = {{"MOLQUEN", "/D:C"}},
      .status = -1,
-     .check =
-         [](const RunResult& r, Fixture&) { EXPECT_EQ(r.out.find("secret"), std::string::npos) << r; }},
+     .check = [](const RunResult& r,
+                 Fixture&) { EXPECT_EQ(r.out.find("secret"), std::string::npos) << r; }},
     {.name = "path-in-environment-counts-as-a-path",
      .tree = {file_node("a.txt", ""), file_node("sub/f1", "")},
      .env = {{"MOLQUEN", "sub"}},
@@ -106,6 +110,20 @@ const E2ECase FOUNDATION_CASES[] = {
      .out = matches("[\\s\\S]*>P1 Arg \"a\\.txt\"\n[\\s\\S]*>Parse \"[\\s\\S]*"
                     ">Token / \"/D:P\" -> \"/D:P\"\n[\\s\\S]*>P2 Arg \"a\\.txt\"[\\s\\S]*")},
 };
+TEST(Foundation, DeepFolderKeepsItsWholePath) {
+  Fixture fx;
+  std::string rel, win;
+  for (char c : std::string("abcd")) {
+    rel += std::string(100, c) + "/";
+    win += std::string(100, c) + "\\";
+  }
+  fx.file(rel + "deep.txt", "x");
+  E2E_CHECK_FIXTURE(fx);
+  RunResult r = fx.run({"/F:F", win + "deep.txt"});
+  EXPECT_EQ(r.status, 0) << r;
+  EXPECT_NE(r.out.find(fx.winpath(rel + "deep.txt")), std::string::npos) << r;
+}
+
 INSTANTIATE_TEST_SUITE_P(Foundation, E2ETable, ::testing::ValuesIn(FOUNDATION_CASES), case_name);
 
 TEST(Foundation, ClosedPipeEndsQuietly) {

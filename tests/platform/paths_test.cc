@@ -168,13 +168,18 @@ TEST(SplitPathTest, SplitsDriveFolderNameAndExtension) {
 }
 
 TEST(SplitPathTest, CutsLongPartsToTheirBuffers) {
+  // A folder part is kept up to the path limit (deep folders are listed with their whole path);
+  // names and extensions are cut to a name's length.
   std::string folder = "C:\\" + std::string(400, 'f') + "\\";
   std::string path = folder + std::string(300, 'n') + "." + std::string(300, 'e');
   PathParts parts;
   memset(&parts, 'x', sizeof parts);
   split_path(path.c_str(), &parts);
-  EXPECT_EQ(strlen(parts.folder), 256u);
-  EXPECT_EQ(std::string(parts.folder), folder.substr(2, 256));
+  EXPECT_EQ(std::string(parts.folder), folder.substr(2));
+  std::string deep = "C:\\" + std::string(MAX_PATH_CHARS + 100, 'd') + "\\x";
+  split_path(deep.c_str(), &parts);
+  EXPECT_EQ(strlen(parts.folder), static_cast<size_t>(MAX_PATH_CHARS));
+  split_path(path.c_str(), &parts);
   EXPECT_EQ(std::string(parts.name), std::string(256, 'n'));
   EXPECT_EQ(std::string(parts.extension), "." + std::string(255, 'e'));
   split_path(path.c_str(), nullptr);  // no parts to fill: nothing happens
