@@ -6,6 +6,7 @@
 #include "cmdline/sort_order.h"
 #include "control/ascii.h"
 #include "control/failure.h"
+#include "control/locale_setup.h"
 #include "control/memory.h"
 #include "output/listing_rows.h"
 #include "output/output_format.h"
@@ -168,6 +169,25 @@ void validate_format() {
   }
 }
 
+// Times without separators (/T:I:T) print the time of day without its separator.
+void complete_time_separator() {
+  if (!g_settings.time_separator_on) clear_time_separator();
+}
+
+// A weekday shown by name needs the names that the locale set-up measured.
+void check_day_names() {
+  static const char* const MESSAGES[] = {
+      nullptr,
+      "The day of week /TO- is not available\n",
+      "The day of week /TO is not available\n",
+      "The day of week /TO+ is not available\n",
+  };
+  int style = g_settings.weekday_style;
+  if (style < 1 || style > 3) return;
+  const DayNameTable* table = day_names_for_style(style);
+  if (!table || table->longest == 0) usage_error("%s", MESSAGES[style]);
+}
+
 void complete_collection() {
   for (RangeFilter* range = g_settings.date_ranges; range; range = range->next)
     add_time_field(range->time_field);
@@ -189,11 +209,13 @@ void complete_collection() {
 }  // namespace
 
 void validate_output_settings() {
+  complete_time_separator();
   complete_implications();
   adjust_sort_order();
   validate_sort_order();
   complete_display_defaults();
   choose_output_mode();
   validate_format();
+  check_day_names();
   complete_collection();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "control/locale_setup.h"
 #include "control/memory.h"
 #include "output/listing_rows.h"
 #include "output/output_validation.h"
@@ -110,6 +111,28 @@ TEST_F(FormatValidationDeathTest, MalformedFormatsEndTheRun) {
               "The output format specifies an illegal checksum field: /O:MX\n");
   EXPECT_EXIT(validate_format("MSHA3"), testing::ExitedWithCode(3),
               "The sort order specifies an illegal checksum field: /O:MSHA3\n");
+}
+
+TEST_F(FormatValidationTest, WeekdayNamesMustBeAvailable) {
+  const struct {
+    int style;
+    DayNameTable* table;
+    const char* message;
+  } cases[] = {{1, &g_shortest_day_names, "The day of week /TO- is not available"},
+               {2, &g_short_day_names, "The day of week /TO is not available"},
+               {3, &g_full_day_names, "The day of week /TO\\+ is not available"}};
+  for (const auto& c : cases) {
+    g_settings.weekday_style = c.style;
+    DayNameTable kept = *c.table;
+    c.table->longest = 0;
+    EXPECT_EXIT(validate_output_settings(), ::testing::ExitedWithCode(3), c.message);
+    *c.table = kept;
+  }
+  g_settings.weekday_style = 4;  // the weekday number needs no names
+  DayNameTable kept = g_short_day_names;
+  g_short_day_names.longest = 0;
+  validate_output_settings();
+  g_short_day_names = kept;
 }
 
 }  // namespace
