@@ -7,25 +7,14 @@
 #include "cmdline/settings.h"
 #include "output/listing_rows.h"
 #include "output/print_row.h"
+#include "row_store_fixture.h"
 
 namespace {
 
 // Rows built the way the walker builds them: a write time, a size, the short-name column, the
 // path and the name, then the row end.
-class FormatRowTest : public testing::Test {
+class FormatRowTest : public RowStoreTest {
  protected:
-  void SetUp() override {
-    saved_ = g_settings;
-    release_listing_rows();
-    set_output_suppressed(false);
-    set_direct_mode(false);
-    g_settings.time_fields = time_fields_;
-  }
-  void TearDown() override {
-    release_listing_rows();
-    g_settings = saved_;
-  }
-
   const ListingRow* add_row(const char* path, const char* name, const char* hex = nullptr) {
     emit_field(NO_SLOT, "%s", "");
     emit_field(WRITE_STAMP, "%s", "");
@@ -58,9 +47,6 @@ class FormatRowTest : public testing::Test {
     text.resize(got);
     return text;
   }
-
-  Settings saved_;
-  char time_fields_[4] = "W";
 };
 
 TEST_F(FormatRowTest, FormatElementsPrintTheirFields) {

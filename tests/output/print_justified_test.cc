@@ -10,24 +10,16 @@
 #include "output/listing_rows.h"
 #include "output/print_row.h"
 #include "output/size_column.h"
+#include "row_store_fixture.h"
 
 namespace {
 
-class PrintJustifiedTest : public testing::Test {
+class PrintJustifiedTest : public RowStoreTest {
  protected:
   void SetUp() override {
-    saved_ = g_settings;
-    release_listing_rows();
-    set_output_suppressed(false);
-    set_direct_mode(false);
+    RowStoreTest::SetUp();
     g_settings.sort_order = order_;
-    g_settings.time_fields = fields_;
     reset_size_column();
-  }
-  void TearDown() override {
-    release_listing_rows();
-    set_direct_mode(false);
-    g_settings = saved_;
   }
 
   void add_row(const char* path, const char* name) {
@@ -55,9 +47,7 @@ class PrintJustifiedTest : public testing::Test {
     add_row("mid/dir/", "z.tar.gz");
   }
 
-  Settings saved_;
   char order_[2] = "U";
-  char fields_[2] = "W";
 };
 
 TEST_F(PrintJustifiedTest, PathsEndInOneColumn) {

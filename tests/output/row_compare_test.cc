@@ -8,6 +8,7 @@
 #include "cmdline/settings.h"
 #include "output/listing_rows.h"
 #include "output/row_sort.h"
+#include "row_store_fixture.h"
 
 namespace {
 
@@ -71,20 +72,8 @@ TEST(CompareNames, BoundLimitsTheComparison) {
 }
 
 // Rows built the way the walker builds them: size, path and name.
-class RowCompareTest : public testing::Test {
+class RowCompareTest : public RowStoreTest {
  protected:
-  void SetUp() override {
-    saved_ = g_settings;
-    release_listing_rows();
-    set_output_suppressed(false);
-    set_direct_mode(false);
-    g_settings.time_fields = time_fields_;
-  }
-  void TearDown() override {
-    release_listing_rows();
-    g_settings = saved_;
-  }
-
   void add(const char* name, uint64_t size, bool folder = false, uint64_t write = 0,
            const char* links = nullptr) {
     emit_field(NO_SLOT, "%s", "");
@@ -119,9 +108,6 @@ class RowCompareTest : public testing::Test {
     add("alpha", 0, true);
     add("file2.doc", 200);
   }
-
-  Settings saved_;
-  char time_fields_[2] = "W";
 };
 
 using Names = std::vector<std::string>;

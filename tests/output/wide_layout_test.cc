@@ -9,6 +9,7 @@
 #include "cmdline/settings.h"
 #include "output/listing_flush.h"
 #include "output/listing_rows.h"
+#include "row_store_fixture.h"
 
 namespace {
 
@@ -47,20 +48,12 @@ TEST(WideLayout, VerticalOrderFillsColumnsFirst) {
   EXPECT_EQ(wide_cell_row(layout, 5, false), 5u);
 }
 
-class WideFlushTest : public testing::Test {
+class WideFlushTest : public RowStoreTest {
  protected:
   void SetUp() override {
-    saved_ = g_settings;
-    release_listing_rows();
-    set_output_suppressed(false);
-    set_direct_mode(false);
+    RowStoreTest::SetUp();
     g_settings.sort_order = order_;
     g_settings.wide_columns = WIDE_AUTOMATIC;
-  }
-  void TearDown() override {
-    release_listing_rows();
-    set_direct_mode(false);
-    g_settings = saved_;
   }
 
   void add_row(const std::string& name, const char* size = "12") {
@@ -86,7 +79,6 @@ class WideFlushTest : public testing::Test {
 
   static std::string name(char letter) { return std::string(8, letter) + ".txt"; }
 
-  Settings saved_;
   char order_[2] = "U";
 };
 
