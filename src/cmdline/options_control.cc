@@ -3,6 +3,7 @@
 
 #include "cmdline/help_tables.h"
 #include "cmdline/option_handlers.h"
+#include "cmdline/options_values.h"
 #include "cmdline/settings.h"
 #include "control/ascii.h"
 #include "control/console_output.h"
@@ -65,20 +66,12 @@ OptionResult option_pause_never(const OptionArg& option) {
   return OPTION_TAKEN;
 }
 
-static bool all_digits(const char* text) {
-  if (!*text) return false;
-  for (; *text; ++text)
-    if (*text < '0' || *text > '9') return false;
-  return true;
-}
-
 // />n limits the output to n lines when the option holds no ":"; any other value names the
 // file that standard output goes to (">file" appends).
 OptionResult option_output(const OptionArg& option) {
   if (!option.value || !*option.value) illegal_argument(option.text);
-  if (!std::strchr(option.text, ':') && all_digits(option.value)) {
-    unsigned long long limit = std::strtoull(option.value, nullptr, 10);
-    if (limit > 0x7FFFFFFFull) limit = 0x7FFFFFFFull;
+  uint64_t limit = 0;
+  if (!std::strchr(option.text, ':') && read_whole_decimal(option.value, 0x7FFFFFFF, &limit)) {
     g_settings.line_limit = static_cast<int>(limit);
     g_output.line_limit = static_cast<uint32_t>(limit);
     return OPTION_TAKEN;

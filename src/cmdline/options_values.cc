@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cmdline/settings.h"
 #include "control/ascii.h"
 #include "control/memory.h"
 
@@ -32,8 +33,22 @@ bool single_letter_of(const char* value, const char* letters, int* index) {
 }
 
 void replace_owned_text(char** field, const char* text) {
-  counted_free(*field);
+  char* old = *field;
   *field = text ? counted_strdup(text) : nullptr;
+  if (old != DEFAULT_SORT_ORDER && old != DEFAULT_TIME_FIELDS) counted_free(old);
+}
+
+void add_shown_time_field(char letter) {
+  letter = ascii_upper(letter);
+  const char* fields = g_settings.time_fields ? g_settings.time_fields : "";
+  for (const char* p = fields; *p; ++p)
+    if (ascii_upper(*p) == letter) return;
+  size_t length = std::strlen(fields);
+  char* grown = static_cast<char*>(counted_alloc_zeroed(length + 2));
+  std::memcpy(grown, fields, length);
+  grown[length] = letter;
+  if (g_settings.time_fields != DEFAULT_TIME_FIELDS) counted_free(g_settings.time_fields);
+  g_settings.time_fields = grown;
 }
 
 bool owned_text_is(const char* field, const char* text) {

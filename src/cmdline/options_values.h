@@ -20,8 +20,11 @@ bool read_whole_decimal(const char* text, uint64_t limit, uint64_t* out);
 bool single_letter_of(const char* value, const char* letters, int* index);
 
 // Replaces the owned text of a setting by a counted copy of `text` (or nothing for nullptr),
-// releasing the old one.
+// releasing the old one (the built-in sort order and time fields are never released).
 void replace_owned_text(char** field, const char* text);
+
+// Adds a time-field letter (A, C or W) to the shown time fields unless it is listed already.
+void add_shown_time_field(char letter);
 
 // True when the owned text of a setting reads `text` (a missing text reads as "").
 bool owned_text_is(const char* field, const char* text);

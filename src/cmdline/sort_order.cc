@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cmdline/options_values.h"
 #include "cmdline/settings.h"
 #include "control/ascii.h"
 #include "control/failure.h"
@@ -9,28 +10,6 @@
 #include "output/row_compare.h"
 
 namespace {
-
-inline bool is_decimal(char c) {
-  return c >= '0' && c <= '9';
-}
-
-void replace_text(char** field, const char* text) {
-  counted_free(*field);
-  *field = counted_strdup(text);
-}
-
-// The time letter of a TA, TC or TW key joins the shown time fields when it is missing.
-void add_time_field(char letter) {
-  const char* fields = g_settings.time_fields ? g_settings.time_fields : "";
-  for (const char* p = fields; *p; ++p)
-    if (ascii_upper(*p) == letter) return;
-  size_t length = std::strlen(fields);
-  char* grown = static_cast<char*>(counted_alloc_zeroed(length + 2));
-  std::memcpy(grown, fields, length);
-  grown[length] = letter;
-  counted_free(g_settings.time_fields);
-  g_settings.time_fields = grown;
-}
 
 void need_descriptions() {
   g_settings.show_descriptions = true;
@@ -43,7 +22,7 @@ void need_links() {
 }
 void need_attributes() {
   if (!g_settings.attribute_letters || !*g_settings.attribute_letters)
-    replace_text(&g_settings.attribute_letters, "RHSAD");
+    replace_owned_text(&g_settings.attribute_letters, "RHSAD");
 }
 void need_compression() {
   if (g_settings.compression_display == 0) g_settings.compression_display = 1;
@@ -53,15 +32,15 @@ void need_times() {
 }
 void need_access() {
   need_times();
-  add_time_field('A');
+  add_shown_time_field('A');
 }
 void need_creation() {
   need_times();
-  add_time_field('C');
+  add_shown_time_field('C');
 }
 void need_write() {
   need_times();
-  add_time_field('W');
+  add_shown_time_field('W');
 }
 void need_hex_names() {
   g_settings.show_hex_names = true;
@@ -190,7 +169,7 @@ SortOrderError parse_sort_order(const char* value, char* order, size_t capacity,
       size_t take = 2;
       if (c == 'M' && starts_with_nocase(value + r + 1, "SHA")) {
         take = 4;
-        while (is_decimal(value[r + take])) ++take;
+        while (is_decimal_digit(value[r + take])) ++take;
       }
       for (size_t k = 0; k < take; ++k) put(ascii_upper(value[r + k]));
       r += take;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cmdline/options_values.h"
 #include "cmdline/settings.h"
 #include "cmdline/sort_order.h"
 #include "control/ascii.h"
@@ -13,27 +14,6 @@
 
 namespace {
 
-// Replaces an owned setting text (the built-in texts are never released).
-void replace_text(char** field, const char* text) {
-  char* old = *field;
-  *field = counted_strdup(text);
-  if (old && old != DEFAULT_SORT_ORDER && old != DEFAULT_TIME_FIELDS) counted_free(old);
-}
-
-// Appends a time field to the shown ones unless it is there already.
-void add_time_field(char letter) {
-  letter = ascii_upper(letter);
-  const char* fields = g_settings.time_fields ? g_settings.time_fields : "";
-  if (std::strchr(fields, letter)) return;
-  size_t length = std::strlen(fields);
-  char grown[8];
-  if (length + 2 > sizeof grown) return;  // every time field is already listed
-  std::memcpy(grown, fields, length);
-  grown[length] = letter;
-  grown[length + 1] = '\0';
-  replace_text(&g_settings.time_fields, grown);
-}
-
 bool has_size_abbreviation() {
   return g_settings.size_format != 0;
 }
@@ -44,7 +24,7 @@ bool wide_without_full_format() {
 void adjust_sort_order() {
   // Program search lists its results in the order they are found.
   if (g_settings.pattern_search_mode && g_settings.sort_order == DEFAULT_SORT_ORDER)
-    replace_text(&g_settings.sort_order, "U");
+    replace_owned_text(&g_settings.sort_order, "U");
 }
 
 void complete_implications() {
@@ -77,7 +57,7 @@ void choose_output_mode() {
   bool unsorted = strcasecmp_ascii(order, "U") == 0;
   if (unsorted &&
       (g_settings.duplicate_mode != -1 || g_settings.show_streams || g_settings.output_format)) {
-    replace_text(&g_settings.sort_order, "UU");
+    replace_owned_text(&g_settings.sort_order, "UU");
     unsorted = false;
   }
   bool screen_tied_paths = (g_settings.path_display == 2 || g_settings.path_display == 4) &&
@@ -102,7 +82,7 @@ void enable_element_data(const FormatElement& element) {
       break;
     case 'B':
       if (!g_settings.attribute_letters || !*g_settings.attribute_letters)
-        replace_text(&g_settings.attribute_letters, "RHSAD");
+        replace_owned_text(&g_settings.attribute_letters, "RHSAD");
       break;
     case 'C':
       if (g_settings.compression_display == 0) g_settings.compression_display = 1;
@@ -128,7 +108,7 @@ void enable_element_data(const FormatElement& element) {
       break;
     case 'V':
       if (!g_settings.version_types || !*g_settings.version_types)
-        replace_text(&g_settings.version_types, "V");
+        replace_owned_text(&g_settings.version_types, "V");
       break;
     case 'W':
       g_settings.show_name_length = true;
@@ -144,7 +124,7 @@ void enable_element_data(const FormatElement& element) {
       break;
     case 'T':
       g_settings.show_times = true;
-      add_time_field(element.time_field);
+      add_shown_time_field(element.time_field);
       // The pieces of a date exist only in the normal date forms.
       if (element.time_piece && g_settings.time_style >= 4) g_settings.time_style = 2;
       if (element.time_piece == 'Y' || element.time_piece == 'M') g_settings.delta_days = 0;
@@ -190,7 +170,7 @@ void check_day_names() {
 
 void complete_collection() {
   for (RangeFilter* range = g_settings.date_ranges; range; range = range->next)
-    add_time_field(range->time_field);
+    add_shown_time_field(range->time_field);
   bool screen_tied_paths = (g_settings.path_display == 2 || g_settings.path_display == 4) &&
                            g_settings.path_display_limit < 0;
   if (screen_tied_paths) g_settings.justify_names = false;
