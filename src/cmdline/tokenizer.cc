@@ -105,7 +105,7 @@ const char* masked_argument(const char* text) {
   if (!starts_with_nocase(p, "/FTP")) return text;
   const char* q = p + 4;
   if (*q == ':') ++q;
-  if (std::toupper(static_cast<unsigned char>(*q)) != 'P') return text;
+  if (ascii_upper(*q) != 'P') return text;
   ++q;
   if (*q == ':') ++q;
   if (!*q) return text;

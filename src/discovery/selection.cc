@@ -26,10 +26,6 @@ enum TraceId : unsigned {
   TRACE_LIST_MATCH,
 };
 
-bool is_dot_entry(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 bool attributes_pass(uint32_t have) {
   if ((have & g_settings.required_attributes) != g_settings.required_attributes) {
     if (g_settings.trace)
@@ -182,4 +178,8 @@ bool select_entry(const FindData* entry, uint64_t size, uint32_t folder_count,
     return false;
   if (!dates_pass(entry)) return false;
   return pattern_lists_pass(entry, context);
+}
+
+bool is_dot_entry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }

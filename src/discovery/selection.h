@@ -17,6 +17,9 @@ struct WalkContext {
   const char* color_filter;        // the ":C" form, else nullptr
 };
 
+// True for the names "." and "..".
+bool is_dot_entry(const char* name);
+
 // Applies the selection tests in order (colour filter, attribute masks, found name, dot
 // entries, size, folder count, date, search list, exclusion list); true when the entry is
 // listed. `size` is the size to test (a folder walked for totals gives the size of its

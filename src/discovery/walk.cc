@@ -182,10 +182,6 @@ NamePatterns prepare_name_patterns(WalkBuffers* b, const char* argument) {
   return names;
 }
 
-bool is_dot_name(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 // Counts, selects and emits the entries of an open search.
 void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const NamePatterns& names,
                   const char* annotation, uint32_t depth, WalkTotals* totals) {
@@ -198,7 +194,7 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
     WalkEntry entry = {};
     entry.data = *data;
     entry.size = data->size;
-    if (!(g_settings.hide_dot_entries == 1 && is_dot_name(data->name))) ++totals->count;
+    if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(data->name))) ++totals->count;
     totals->bytes += entry.size;
     bool listed = depth >= static_cast<uint32_t>(g_settings.recursion_start) &&
                   select_entry(data, entry.size, entry.folder_count, &context);
