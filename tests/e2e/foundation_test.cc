@@ -152,6 +152,21 @@ TEST(Foundation, PagingPromptWaitsForAKey) {
   EXPECT_EQ(lines(text.substr(0, prompt)).size(), 8u) << text;
 }
 
+TEST(Foundation, CtrlCAtThePromptTakesTheFatalExit) {
+  Fixture fx;
+  for (int i = 0; i < 40; ++i) fx.file("file" + std::to_string(i) + ".txt", "");
+  E2E_CHECK_FIXTURE(fx);
+  // The default fatal exit is the runtime's abnormal termination; /D:A makes it quiet.
+  PtyRun aborted = fx.run_pty({"/P"}, 10, 80, {{"Press ESC to quit", "\x03"}});
+  EXPECT_EQ(aborted.status, 3) << aborted;
+  EXPECT_NE(terminal_text(aborted.out).find("abnormal program termination"), std::string::npos)
+      << aborted;
+  PtyRun quiet = fx.run_pty({"/P", "/D:A", "/-P"}, 10, 80, {{"Press ESC to quit", "\x03"}});
+  EXPECT_EQ(quiet.status, 3) << quiet;
+  EXPECT_EQ(terminal_text(quiet.out).find("abnormal program termination"), std::string::npos)
+      << quiet;
+}
+
 TEST(Foundation, PagingEnterGoesNonstop) {
   Fixture fx;
   for (int i = 0; i < 40; ++i) fx.file("file" + std::to_string(i) + ".txt", "");
