@@ -10,6 +10,7 @@
 #include "control/memory.h"
 #include "discovery/selection.h"
 #include "discovery/walk_entry.h"
+#include "discovery/walk_examine.h"
 #include "match/regex.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -205,8 +206,12 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
       entry.display_drive = display_drive;
       entry.display_folder = display_folder;
       entry.annotation = annotation;
-      emit_entry_row(&entry);
+      if (examine_entry(&entry)) {
+        emit_entry_row(&entry);
+        emit_entry_streams(&entry);
+      }
     }
+    release_entry(&entry);
     bool more = find_next(search, data);
     if (g_settings.trace)
       std::printf("%5u>Got next name? FindNextFile=%08lX(%s)\n", TRACE_NEXT,
