@@ -78,5 +78,10 @@ OptionResult option_colors(const OptionArg& option);  // /R:*ANSI, /R:?def, /R?c
 // line.
 char* color_file_definition(char* line);
 
+// options_errors.cc: the error level, the exit levels of system errors, hidden messages.
+OptionResult option_error_level(const OptionArg& option);         // /E:kind, /E:n
+OptionResult option_error_codes(const OptionArg& option);         // /D:!, /D:!level=codes
+OptionResult option_show_hidden_errors(const OptionArg& option);  // /!
+
 // sort_order.cc: the sort order.
 OptionResult option_sort(const OptionArg& option);  // /O:order

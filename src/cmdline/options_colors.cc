@@ -8,18 +8,12 @@
 #include "control/ascii.h"
 #include "control/console_output.h"
 #include "control/failure.h"
+#include "output/color_table.h"
 #include "platform/process.h"
 
 namespace {
 
 constexpr size_t COLOR_LINE_CHARS = 2047;
-
-// Hands one definition text ("exe com:bright red;txt:green") to the colour table. The table is
-// not built yet, so the texts are read and checked for their place but not stored.
-void add_color_definitions(const char*) {}
-
-// Empties the colour table at this point of the command line.
-void clear_color_table() {}
 
 void read_color_file(const char* name) {
   std::FILE* file = open_file_stream(name, "r");
@@ -30,7 +24,7 @@ void read_color_file(const char* name) {
   char line[COLOR_LINE_CHARS + 1];
   while (std::fgets(line, sizeof(line), file)) {
     const char* definition = color_file_definition(line);
-    if (definition) add_color_definitions(definition);
+    if (definition) parse_color_definitions(definition);
   }
   std::fclose(file);
 }
@@ -82,7 +76,7 @@ OptionResult option_colors(const OptionArg& option) {
   if (strcasecmp_ascii(value, "*ANSI") == 0) {
     g_settings.ansi_colors = true;
   } else if (value[0] == '?') {
-    if (std::strchr(value + 1, ':')) add_color_definitions(value + 1);
+    if (std::strchr(value + 1, ':')) parse_color_definitions(value + 1);
   } else {
     read_color_file(value);
   }

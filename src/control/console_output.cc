@@ -14,12 +14,21 @@ std::mutex console_lock;
 
 FILE* message_stream() { return g_output.message_stream ? g_output.message_stream : stderr; }
 
+// A listing that goes to a file or a pipe is written in pieces of this size instead of the
+// stream's default of one file-system block: a long listing then needs a sixteenth of the writes.
+constexpr size_t REDIRECTED_BUFFER_SIZE = 64 * 1024;
+
+static void enlarge_output_buffer() {
+  std::setvbuf(stdout, nullptr, _IOFBF, REDIRECTED_BUFFER_SIZE);
+}
+
 void init_output_streams() {
   if (stdout_is_terminal()) {
     g_output.message_stream = stderr;
   } else {
     g_output.message_stream = stdout;
     g_output.redirected = true;
+    enlarge_output_buffer();
   }
 }
 
@@ -100,4 +109,5 @@ void redirect_output(const char* value) {
   if (!reopen_stdout(file, mode))
     usage_error("Unable to redirect output to file \"%s\"\n%s\n", file,
                 format_system_error(last_error()));
+  enlarge_output_buffer();
 }

@@ -9,6 +9,7 @@
 #include "cmdline/settings.h"
 #include "cmdline/tokenizer.h"
 #include "control/console_output.h"
+#include "control/error_level.h"
 #include "control/failure.h"
 #include "control/locale_setup.h"
 #include "control/memory.h"
@@ -17,9 +18,12 @@
 #include "match/assign_matchers.h"
 #include "match/wildcard.h"
 #include "output/color_console.h"
+#include "output/color_table.h"
 #include "output/listing_flush.h"
 #include "output/listing_rows.h"
 #include "output/output_validation.h"
+#include "output/summary.h"
+#include "output/volume_header.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/time.h"
@@ -50,6 +54,7 @@ void start_up() {
   if (g_settings.default_color == COLOR_UNSET)
     g_settings.default_color = g_output.console_available ? g_output.console.attributes : 0x07;
   install_interrupt_handler(on_interrupt);
+  read_color_environment();
   g_settings.attribute_letters = counted_strdup("");
   g_settings.sort_order = const_cast<char*>(DEFAULT_SORT_ORDER);
   g_settings.time_fields = counted_strdup(DEFAULT_TIME_FIELDS);
@@ -89,6 +94,7 @@ void checks_and_set_up() {
   default_patterns_and_bases();
   assign_matchers();
   validate_regex_patterns();
+  validate_color_patterns();
   apply_selection_implications();
   validate_output_settings();
   if (!g_output.console_available && !g_output.redirected &&
@@ -109,7 +115,9 @@ void listing_phase() {
     g_path_given = true;
   }
   set_output_suppressed(false);
+  print_volume_header();
   flush_listing();
+  print_summary(g_path_given);
 }
 
 void release_patterns(PatternQueue* queue) {
@@ -146,6 +154,7 @@ void global_cleanup() {
   counted_free(g_settings.attribute_letters);
   g_settings.attribute_letters = nullptr;
   release_argument_vector(&g_arguments);
+  release_color_table();
   release_listing_rows();
   release_patterns(&g_settings.exclusion_list);
   release_patterns(&g_settings.search_list);
@@ -166,7 +175,7 @@ void run_program() {
   reset_color();
   if (g_settings.echo_arguments) std::printf("Command line: %s\n", argument_echo());
   global_cleanup();
-  int status = 0;
+  int status = compute_error_level(0);
   pause_before_exit();
   exit_process(status);
 }

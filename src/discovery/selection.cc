@@ -8,6 +8,7 @@
 #include "match/found_name.h"
 #include "match/wildcard.h"
 #include "output/color_parse.h"
+#include "output/color_table.h"
 #include "platform/limits.h"
 
 namespace {
@@ -48,13 +49,13 @@ bool attributes_pass(uint32_t have) {
   return true;
 }
 
-// The ":C" filter compares the entry's colour with the colour it names. Until the colour table
-// exists there is no entry colour to compare, so every entry passes once the name has been
-// read (an unknown colour name ends the run there).
-bool color_filter_pass(const char* filter) {
+// The ":C" filter: the entry passes when its colour is the colour that the filter names.
+bool color_filter_pass(const FindData* entry, const char* filter) {
   uint16_t wanted;
   parse_color(filter, &wanted);
-  return true;
+  char extension[MAX_NAME_CHARS + 1];
+  color_extension(entry->name, extension, sizeof extension);
+  return lookup_color(entry->attributes, extension) == wanted;
 }
 
 uint64_t entry_time(const FindData* entry, char field) {
@@ -162,7 +163,7 @@ bool pattern_list_match(PatternList* list, const char* name, const char* full_pa
 
 bool select_entry(const FindData* entry, uint64_t size, uint32_t folder_count,
                   const WalkContext* context) {
-  if (context->color_filter && !color_filter_pass(context->color_filter)) return false;
+  if (context->color_filter && !color_filter_pass(entry, context->color_filter)) return false;
   if (!attributes_pass(entry->attributes)) return false;
   if (!accept_found_name(entry->name, entry->short_name, context->given_name_pattern,
                          context->regular_pattern, context->name_matcher,

@@ -6,8 +6,10 @@
 #include "cmdline/settings.h"
 #include "control/ascii.h"
 #include "control/console_output.h"
+#include "control/error_level.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "discovery/recursion.h"
 #include "discovery/selection.h"
 #include "discovery/walk_entry.h"
 #include "discovery/walk_examine.h"
@@ -27,6 +29,7 @@ constexpr size_t PATH_BUFFER = MAX_PATH_CHARS + 1;
 // The working texts of one walk, released when it returns.
 struct WalkBuffers {
   char search_text[PATH_BUFFER];
+  char resolved[PATH_BUFFER];
   char search_path[PATH_BUFFER];
   char full_path[PATH_BUFFER];
   char expanded[PATH_BUFFER];
@@ -34,6 +37,7 @@ struct WalkBuffers {
   char color_filter[PATH_BUFFER];
   char given_name[PATH_BUFFER];
   PathParts parts;
+  FindData data;
 };
 
 // The name tests that the search path carries: a regular pattern ("::" or /R), the colour of a
@@ -134,13 +138,14 @@ void report_not_found(const char* search_path) {
     if (code == ERROR_INVALID_PARAMETER) code = ERROR_FILE_NOT_FOUND;
     report_path_error(search_path, code);
   }
+  if (g_settings.errorlevel_code_count > 0) not_found_exit(code);
 }
 
 // A grep pattern: "dir\::regex" searches every entry of dir and tests the names with the
 // regex. Under /R the argument as given is the regex (it may hold backslashes of its own, as in
 // "\.c$") and the current folder is searched; a folder argument and the "*" of the default walk
 // still list every entry, so that base folders and named folders work under /R as well.
-const char* take_regular_pattern(WalkBuffers* b, const char* argument) {
+const char* take_regular_pattern(WalkBuffers* b, const char* argument, bool full_form) {
   if (char* grep = std::strstr(b->search_path, "::")) {
     bounded_format(b->regular_pattern, PATH_BUFFER, "%s", grep + 2);
     grep[0] = '*';
@@ -151,7 +156,10 @@ const char* take_regular_pattern(WalkBuffers* b, const char* argument) {
   bool folder_argument = std::strcmp(b->search_text, argument) != 0;
   if (folder_argument || std::strcmp(argument, "*") == 0) return nullptr;
   bounded_format(b->regular_pattern, PATH_BUFFER, "%s", argument);
-  bounded_format(b->search_path, PATH_BUFFER, "*");
+  // Under a full path display the current folder is searched by its full path, so that the
+  // rows of this folder show their path as those of its subfolders do.
+  uint32_t length = full_form ? full_path_name("*", b->search_path, PATH_BUFFER) : 0;
+  if (length == 0 || length >= PATH_BUFFER) bounded_format(b->search_path, PATH_BUFFER, "*");
   return b->regular_pattern;
 }
 
@@ -170,9 +178,9 @@ const char* take_color_filter(WalkBuffers* b) {
 }
 
 // Takes the name tests out of the search path and leaves its parts split in b->parts.
-NamePatterns prepare_name_patterns(WalkBuffers* b, const char* argument) {
+NamePatterns prepare_name_patterns(WalkBuffers* b, const char* argument, bool full_form) {
   NamePatterns names = {nullptr, nullptr, nullptr};
-  names.regular = take_regular_pattern(b, argument);
+  names.regular = take_regular_pattern(b, argument, full_form);
   if (names.regular && !g_settings.match_short_names) names.given_name = names.regular;
   if (!names.regular) names.color_filter = take_color_filter(b);
   split_path(b->search_path, &b->parts);
@@ -183,6 +191,30 @@ NamePatterns prepare_name_patterns(WalkBuffers* b, const char* argument) {
   return names;
 }
 
+// The pattern that the subfolders of this walk repeat in their own folders.
+ChildSource child_source(const WalkBuffers* b, const NamePatterns& names) {
+  return {b->parts.drive,
+          b->parts.folder,
+          {names.regular, names.color_filter, b->parts.name, b->parts.extension}};
+}
+
+// Under folder totals a subfolder is walked when its entry is met, before it is counted: the
+// entry then carries the subfolder's count and bytes. The rest of this folder's entries are
+// held in memory first, so that no folder stays open while its subfolders are walked.
+void walk_for_totals(EntryCursor* cursor, const ChildSource& source, uint32_t depth,
+                     WalkEntry* entry, WalkTotals* totals) {
+  if (!g_settings.folder_totals_needed || !recursion_applies(depth)) return;
+  if (!(entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY) || is_dot_entry(entry->data.name))
+    return;
+  cursor_hold_rest(cursor);
+  WalkTotals child;
+  if (!walk_folder_for_totals(source, entry->data, depth, &child)) return;
+  entry->folder_count = child.count;
+  entry->size = child.bytes;
+  entry->size_from_walk = true;
+  totals->count += child.count;
+}
+
 // Counts, selects and emits the entries of an open search.
 void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const NamePatterns& names,
                   const char* annotation, uint32_t depth, WalkTotals* totals) {
@@ -191,10 +223,13 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
   MatchFn name_matcher = names.regular ? regex_match : g_settings.default_name_matcher;
   WalkContext context = {b->parts.drive,   b->parts.folder, name_matcher,
                          names.given_name, names.regular,   names.color_filter};
+  ChildSource source = child_source(b, names);
+  EntryCursor cursor = {search, {nullptr, 0, 0}, 0};
   for (;;) {
     WalkEntry entry = {};
     entry.data = *data;
     entry.size = data->size;
+    walk_for_totals(&cursor, source, depth, &entry, totals);
     if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(data->name))) ++totals->count;
     totals->bytes += entry.size;
     bool listed = depth >= static_cast<uint32_t>(g_settings.recursion_start) &&
@@ -212,13 +247,13 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
       }
     }
     release_entry(&entry);
-    bool more = find_next(search, data);
+    bool more = cursor_next(&cursor, data);
     if (g_settings.trace)
       std::printf("%5u>Got next name? FindNextFile=%08lX(%s)\n", TRACE_NEXT,
                   more ? 1ul : 0xFFFFFFFFul, more ? data->name : "n/a");
     if (!more) break;
   }
-  find_close(search);
+  cursor_close(&cursor);
 }
 
 }  // namespace
@@ -227,7 +262,9 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   WalkTotals totals = {0, 0};
   WalkBuffers* b = static_cast<WalkBuffers*>(counted_alloc_zeroed(sizeof(WalkBuffers)));
   const char* text = path;
-  if (std::strstr(path, "...")) {
+  // A subfolder's search path is made of real names, already expanded in the parent; a folder
+  // that is really named "..." must not send the walk up the tree.
+  if (depth == 0 && std::strstr(path, "...")) {
     if (!expand_dot_runs(path, b->expanded)) {
       report_path_error(path, ERROR_INVALID_NAME);
       counted_free(b);
@@ -243,29 +280,30 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   bounded_format(b->search_text, PATH_BUFFER, "%s", text);
   if (g_settings.enter_named_folders) detect_folder_argument(text, b->search_text);
 
-  char resolved[PATH_BUFFER];
-  uint32_t length = full_path_name(b->search_text, resolved, PATH_BUFFER);
+  uint32_t length = full_path_name(b->search_text, b->resolved, PATH_BUFFER);
   bool is_resolved = length > 0 && length < PATH_BUFFER;
   if (is_resolved && depth == 0) {
-    split_path(resolved, &b->parts);
+    split_path(b->resolved, &b->parts);
     add_search_root(b->parts);
   }
   int display = g_settings.path_display;
   bool full_form = display == 3 || display == 4 || display == 5;
   bounded_format(b->search_path, PATH_BUFFER, "%s",
-                 is_resolved && full_form ? resolved : b->search_text);
-  NamePatterns names = prepare_name_patterns(b, text);
+                 is_resolved && full_form ? b->resolved : b->search_text);
+  NamePatterns names = prepare_name_patterns(b, text, full_form);
 
-  FindData data;
-  FindSearch* search = find_first(b->search_path, &data);
+  FindData* data = &b->data;
+  FindSearch* search = find_first(b->search_path, data);
   if (g_settings.trace)
     std::printf("%5u>Begin search. FindFirstFile(%s)=%08lX(%s)\n", TRACE_BEGIN, b->search_text,
-                search ? 1ul : 0xFFFFFFFFul, search ? data.name : "n/a");
+                search ? 1ul : 0xFFFFFFFFul, search ? data->name : "n/a");
+  // With recursion on, a folder without matches is silent: its subfolders may still have some.
   if (!search) {
     if (g_settings.recursion_depth == 0) report_not_found(b->search_path);
   } else {
-    scan_entries(search, &data, b, names, annotation, depth, &totals);
+    scan_entries(search, data, b, names, annotation, depth, &totals);
   }
+  if (!g_settings.folder_totals_needed) walk_subfolders(child_source(b, names), depth);
   counted_free(b);
   return totals;
 }

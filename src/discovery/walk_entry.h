@@ -2,19 +2,32 @@
 #pragma once
 #include <cstdint>
 
+#include "discovery/examination.h"
 #include "platform/files.h"
 
 struct WalkEntry {
   FindData data;
-  const char* full_path;       // drive, folder and name
-  const char* display_drive;   // the path column's drive and folder ("" under /F:N)
+  const char* full_path;      // drive, folder and name
+  const char* display_drive;  // the path column's drive and folder ("" under /F:N)
   const char* display_folder;
-  const char* annotation;      // shown in the junction column, or nullptr
-  uint64_t size;               // the size shown and added to the totals
-  uint32_t folder_count;       // entries inside a folder walked for totals
+  const char* annotation;  // shown in the junction column, or nullptr
+  uint64_t size;           // the size shown and added to the totals
+  uint32_t folder_count;   // entries inside a folder walked for totals
   bool size_from_walk;
   bool ftp;
+  // Examination: the handle (none when nothing needed it or it could not be opened), the times
+  // that closing it puts back under /T:=, and the by-handle facts.
+  ExaminationHandle handle;
+  FileTimes handle_times;
+  FileFacts facts;
+  bool facts_valid;
+  bool examined;  // a handle was opened before the row
 };
 
 // Emits the row of a selected entry, column by column, ending with the row end.
 void emit_entry_row(WalkEntry* entry);
+
+// The displayed path (drive and folder) and the name as the entry's row shows them, in the case
+// of /E or /L, before /Z shortens the name. `path` has room for MAX_PATH_CHARS + 1 bytes, `name`
+// for MAX_NAME_CHARS + 1.
+void shown_path_and_name(const WalkEntry* entry, char* path, char* name);

@@ -1,8 +1,57 @@
 #include "discovery/walk_examine.h"
 
-// Placeholder until the examination lands: nothing is opened, every entry is kept.
-bool examine_entry(WalkEntry*) {
-  return true;
+#include "cmdline/settings.h"
+#include "discovery/examination.h"
+#include "platform/limits.h"
+
+namespace {
+
+bool facts_wanted() {
+  return g_settings.show_links != 0 || g_settings.show_unique_id || g_settings.show_latest;
 }
-void emit_entry_streams(WalkEntry*) {}
-void release_entry(WalkEntry*) {}
+
+// /= shows the most recent facts of the file itself (what a link leads to, a size that grew
+// since the search) in place of the directory entry's.
+void take_recent_facts(WalkEntry* entry) {
+  entry->data.creation_time = entry->facts.creation_time;
+  entry->data.access_time = entry->facts.access_time;
+  entry->data.write_time = entry->facts.write_time;
+  if (!entry->size_from_walk) entry->size = entry->facts.size;
+}
+
+// /&:@n keeps the entries with at least n links, /&-@n those with fewer.
+bool passes_link_filter(const WalkEntry* entry) {
+  int threshold = g_settings.show_links;
+  if (threshold < 2) return true;
+  uint32_t links = entry->facts_valid ? entry->facts.links : 0;
+  bool enough = links >= static_cast<uint32_t>(threshold);
+  return g_settings.duplicate_reverse ? !enough : enough;
+}
+
+}  // namespace
+
+bool examine_entry(WalkEntry* entry) {
+  if (entry->ftp || !g_settings.examination_needed) return true;
+  entry->examined =
+      open_for_examination(entry->full_path, &entry->data, &entry->handle, &entry->handle_times);
+  if (entry->examined && facts_wanted())
+    entry->facts_valid = query_file_facts(&entry->handle, entry->full_path, &entry->facts);
+  if (g_settings.show_latest && entry->facts_valid) take_recent_facts(entry);
+  return passes_link_filter(entry);
+}
+
+void emit_entry_streams(WalkEntry* entry) {
+  if (!g_settings.show_streams || !entry->examined) return;
+  // The row has closed the first handle; a handle still open is never left behind.
+  finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
+  if (!open_for_examination(entry->full_path, &entry->data, &entry->handle, &entry->handle_times))
+    return;
+  char path[MAX_PATH_CHARS + 1];
+  char name[MAX_NAME_CHARS + 1];
+  shown_path_and_name(entry, path, name);
+  read_streams(&entry->handle, &entry->handle_times, &entry->data, entry->full_path, path, name);
+}
+
+void release_entry(WalkEntry* entry) {
+  finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
+}

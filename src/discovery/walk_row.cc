@@ -2,13 +2,19 @@
 
 #include "cmdline/settings.h"
 #include "control/ascii.h"
+#include "control/console_output.h"
 #include "control/failure.h"
+#include "control/memory.h"
+#include "discovery/examination.h"
 #include "discovery/walk_entry.h"
+#include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
 #include "output/size_column.h"
+#include "output/size_format.h"
 #include "output/time_render.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -47,55 +53,179 @@ bool quoting_applies(const char* path, const char* name) {
   return false;
 }
 
-void emit_path_and_name(const WalkEntry* entry) {
+// The short name, displayed path and name of a row, in the case of /E or /L.
+struct ShownNames {
+  char short_name[sizeof(FindData::short_name)];
   char path[MAX_PATH_CHARS + 1];
   char name[MAX_NAME_CHARS + 1];
-  bounded_format(path, sizeof path, "%s%s", entry->display_drive, entry->display_folder);
-  bounded_format(name, sizeof name, "%s", entry->data.name);
-  apply_name_case(path);
-  apply_name_case(name);
+};
+
+void prepare_shown_names(const WalkEntry* entry, ShownNames* shown) {
+  // Under /X the entry's short name; it is empty where the file system keeps none.
+  const char* short_name = g_settings.show_short_names ? entry->data.short_name : "";
+  bounded_format(shown->short_name, sizeof shown->short_name, "%s", short_name);
+  apply_name_case(shown->short_name);
+  shown_path_and_name(entry, shown->path, shown->name);
+}
+
+void emit_compression(const WalkEntry* entry) {
+  if (g_settings.compression_display != 1 && g_settings.compression_display != 2) return;
+  uint64_t compressed = entry->size;
+  uint32_t kind = SIZE_NO_ATTRIBUTES;
+  uint32_t attributes = entry->data.attributes;
+  if (!entry->ftp && (attributes & FILE_ATTRIBUTE_COMPRESSED) &&
+      compressed_file_size(entry->full_path, &compressed)) {
+    kind = attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  } else {
+    compressed = entry->size;
+  }
+  emit_compression_column(&entry->handle, entry->size, compressed, kind);
+}
+
+void emit_links(const WalkEntry* entry) {
+  if (g_settings.show_links == 0) return;
+  uint32_t links = entry->facts_valid ? entry->facts.links : 0;
+  if (examination_handle_valid(&entry->handle) && links != 0) {
+    emit_field(LINKS, "@%-2lu ", static_cast<unsigned long>(links));
+  } else {
+    emit_field(LINKS, "%s", "    ");
+  }
+}
+
+void emit_owner(const WalkEntry* entry) {
+  if (!g_settings.show_owner) return;
+  char owner[2 * MAX_NAME_CHARS + 2];
+  if (entry->ftp || !read_owner(entry->full_path, owner, sizeof owner)) std::strcpy(owner, "?");
+  emit_field(OWNER, "%-23s ", owner);
+}
+
+void emit_unique_id(const WalkEntry* entry) {
+  if (!g_settings.show_unique_id) return;
+  if (examination_handle_valid(&entry->handle) && entry->facts_valid) {
+    emit_field(UNIQUE_ID, "%08lX%08lX%08lX ",
+               static_cast<unsigned long>(entry->facts.volume_serial),
+               static_cast<unsigned long>(entry->facts.index_high),
+               static_cast<unsigned long>(entry->facts.index_low));
+  } else {
+    emit_field(UNIQUE_ID, "%*s", 25, "");
+  }
+}
+
+void emit_folder_count(const WalkEntry* entry) {
+  if (!g_settings.show_folder_counts) return;
+  char text[17] = "";
+  if (entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    // At most 15 characters of the count follow the backslash.
+    text[0] = '\\';
+    if (g_settings.thousands_separator) {
+      format_grouped(text + 1, sizeof text - 1, entry->folder_count);
+    } else {
+      bounded_format(text + 1, sizeof text - 1, "%u", entry->folder_count);
+    }
+  }
+  emit_field(FOLDER_COUNT, "%11s ", text);
+}
+
+void emit_name_width(const ShownNames& shown) {
+  if (!g_settings.show_name_length) return;
+  char text[24];
+  bounded_format(text, sizeof text, "#%zu", std::strlen(shown.path) + std::strlen(shown.name));
+  emit_field(NAME_WIDTH, "%5s ", text);
+}
+
+// "%02X." for every byte of the short name, the displayed path and the name, without the last ".".
+void emit_hex_name(const ShownNames& shown) {
+  if (!g_settings.show_hex_names) return;
+  const char* parts[] = {shown.short_name, shown.path, shown.name};
+  size_t total = 0;
+  for (const char* part : parts) total += std::strlen(part);
+  char* text = static_cast<char*>(counted_alloc_zeroed(3 * total + 1));
+  char* out = text;
+  for (const char* part : parts)
+    for (const char* p = part; *p; ++p)
+      out += bounded_format(out, 4, "%02X.", static_cast<unsigned char>(*p));
+  if (out > text) out[-1] = '\0';
+  emit_field(HEX_NAME, "%s ", text);
+  counted_free(text);
+}
+
+void emit_path_and_name(ShownNames* shown) {
+  char* name = shown->name;
   if (g_settings.name_limit > 0 && static_cast<int>(std::strlen(name)) > g_settings.name_limit) {
     name[g_settings.name_limit - 1] = 0x1A;
     name[g_settings.name_limit] = '\0';
   }
-  emit_field(SHORT_NAME, "%-*s", g_settings.show_short_names ? 13 : 0, "");
-  bool quote = quoting_applies(path, name);
-  emit_field(PATH, quote ? "\"%s" : "%s", path);
+  emit_field(SHORT_NAME, "%-*s", g_settings.show_short_names ? 13 : 0, shown->short_name);
+  bool quote = quoting_applies(shown->path, name);
+  emit_field(PATH, quote ? "\"%s" : "%s", shown->path);
   emit_field(NAME, quote ? "%s\"" : "%s", name);
+}
+
+// The target of a folder junction, read from its reparse data.
+void emit_junction_target(const WalkEntry* entry) {
+  ExaminationHandle handle;
+  open_reparse_point(entry->full_path, &handle);
+  ReparsePoint* reparse = static_cast<ReparsePoint*>(counted_alloc_zeroed(sizeof(ReparsePoint)));
+  bool read = read_reparse_point(&handle, entry->full_path, reparse);
+  uint32_t error = last_error();
+  if (examination_handle_valid(&handle)) close_examination_handle(&handle);
+  if (read) {
+    emit_field(JUNCTION_TARGET, " [%s]", reparse->substitute_name + 4);
+  } else if (g_settings.show_hidden_errors) {
+    print_message("Can't get junction resolution for %s: %s\n", entry->full_path,
+                  format_system_error(error));
+  }
+  counted_free(reparse);
 }
 
 void emit_junction_column(const WalkEntry* entry) {
   if (g_settings.show_junction_targets == 0) return;
-  if (entry->annotation) emit_field(JUNCTION_TARGET, " [%s]", entry->annotation);
+  constexpr uint32_t JUNCTION = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (entry->annotation) {
+    emit_field(JUNCTION_TARGET, " [%s]", entry->annotation);
+  } else if (!entry->ftp && (entry->data.attributes & JUNCTION) == JUNCTION) {
+    emit_junction_target(entry);
+  }
 }
 
 }  // namespace
+
+void shown_path_and_name(const WalkEntry* entry, char* path, char* name) {
+  bounded_format(path, MAX_PATH_CHARS + 1, "%s%s", entry->display_drive, entry->display_folder);
+  bounded_format(name, MAX_NAME_CHARS + 1, "%s", entry->data.name);
+  apply_name_case(path);
+  apply_name_case(name);
+}
 
 // The columns of a row, in the order they appear in its text.
 void emit_entry_row(WalkEntry* entry) {
   // An empty emission opens the row, so that its raw facts have a place before any column.
   emit_field(NO_SLOT, "%s", "");
-  // [colour of the entry]
+  uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
   if (g_settings.show_times)
     render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
   store_raw_facts(entry);
   count_in_totals(entry);
-  emit_size_column(nullptr, SIZE, entry->size, entry->data.attributes, &g_listing_totals.bytes);
-  // The compressed size cannot be asked for yet: every entry counts as not compressed.
-  emit_compression_column(nullptr, entry->size, entry->size, SIZE_NO_ATTRIBUTES);
-  // [fragments]
+  emit_size_column(&entry->handle, SIZE, entry->size, entry->data.attributes,
+                   &g_listing_totals.bytes);
+  emit_compression(entry);
+  if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
   // [attribute letters]
   // [checksums]
-  // [links]
-  // [colour code]
-  // [owner]
-  // [unique id]
+  emit_links(entry);
+  emit_color_code_column(color);
+  ShownNames shown;
+  prepare_shown_names(entry, &shown);
+  emit_owner(entry);
+  emit_unique_id(entry);
+  // The file is not needed after its unique ID: the version and description read by name.
+  finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
   // [version]
   // [description]
-  // [folder count]
-  // [name width]
-  // [hexadecimal name]
-  emit_path_and_name(entry);
+  emit_folder_count(entry);
+  emit_name_width(shown);
+  emit_hex_name(shown);
+  emit_path_and_name(&shown);
   emit_junction_column(entry);
   reset_color();
   emit_field(NO_SLOT, "\n");

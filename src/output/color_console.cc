@@ -4,36 +4,56 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "output/color_table.h"
 #include "platform/console.h"
 
-static uint16_t g_current_color = COLOR_UNSET;
-static int g_color_table_entries = 0;
+namespace {
 
-int color_table_size() { return g_color_table_entries; }
-void set_color_table_size(int entries) { g_color_table_entries = entries; }
+uint16_t g_current_color = COLOR_UNSET;
 
-// ANSI output writes SGR codes built from the red, green and blue bits.
-static void write_ansi(uint16_t attributes) {
-  static const unsigned ANSI_ORDER[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // console bits -> SGR index
-  unsigned fg = ANSI_ORDER[attributes & 7];
-  unsigned bg = ANSI_ORDER[(attributes >> 4) & 7];
-  std::printf("%c[%s%u;%um", 27, (attributes & 8) ? "1;" : "", 30 + fg, 40 + bg);
+// Until a colour is set, the output shows what it showed at start.
+uint16_t color_in_force() {
+  if (g_current_color != COLOR_UNSET) return g_current_color;
+  return g_output.console_available ? g_output.console.attributes : 0x07;
 }
 
-void set_color(uint16_t attributes) {
-  if (g_settings.color_disabled || g_color_table_entries == 0) return;
+// Writes the colour unless one of set_color's reasons says no; a restore after the last one
+// is refused by the callers.
+void apply_color(uint16_t attributes) {
+  if (g_settings.color_disabled || color_table_empty() || attributes == COLOR_UNSET) return;
   if (g_output.redirected && !g_settings.ansi_colors) return;
-  if (attributes == g_current_color) return;
-  if (g_settings.ansi_colors)
-    write_ansi(attributes);
-  else
+  if (attributes == color_in_force()) return;
+  if (g_settings.ansi_colors) {
+    char sequence[32];
+    ansi_color_sequence(attributes, sequence, sizeof sequence);
+    std::fputs(sequence, stdout);
+  } else {
     set_console_attributes(stdout, attributes);
+  }
   g_current_color = attributes;
 }
 
-static bool restore_allowed() {
+bool restore_allowed() {
   return g_settings.ansi_colors ||
          (g_output.color_restore_due && !g_output.redirected && g_output.console_available);
+}
+
+}  // namespace
+
+size_t ansi_color_sequence(uint16_t attributes, char* out, size_t size) {
+  // The console's bit order (blue 1, green 2, red 4) against the SGR order (red 1, green 2,
+  // blue 4).
+  static const unsigned SGR_ORDER[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  unsigned foreground = 30 + SGR_ORDER[attributes & 7];
+  unsigned background = 40 + SGR_ORDER[(attributes >> 4) & 7];
+  int length = std::snprintf(out, size, "%c[%s%u;%um", 27, (attributes & 8) ? "1;" : "", foreground,
+                             background);
+  return length < 0 ? 0 : static_cast<size_t>(length);
+}
+
+void set_color(uint16_t attributes) {
+  if (!g_output.color_restore_due) return;
+  apply_color(attributes);
 }
 
 void reset_color() {
@@ -45,6 +65,6 @@ void restore_color_and_stop_restores() {
   std::lock_guard<std::mutex> hold(console_lock);
   g_output.color_restore_due = false;
   if ((!g_output.redirected || g_settings.ansi_colors) && g_output.console_available)
-    set_color(g_settings.default_color);
+    apply_color(g_settings.default_color);
   std::fflush(stdout);
 }

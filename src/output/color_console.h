@@ -1,16 +1,22 @@
 // Applying colours to the output: the console attributes, or ANSI sequences under /R:*ANSI.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-// Applies a colour to standard output (nothing when colouring is off, the colour table is empty,
-// output is not the console without ANSI mode, or the colour is already in force).
+// Applies a colour to standard output. Nothing happens when colouring is off (/D), the colour
+// table is empty, output is not the console and ANSI mode is off, the colour is already in force
+// (at first, the colour the output had at start), the colour is COLOR_UNSET, or the last colour
+// restore has been made (Ctrl-C). Takes no lock: callers outside the direct row emission hold
+// the console lock.
 void set_color(uint16_t attributes);
-// Under the console lock: puts the default colour back when a restore is due.
+// Under the console lock: puts the default colour back when ANSI mode is on, or when a restore
+// is due, output is not redirected and the console is available.
 void reset_color();
 // Under the console lock: restores the default colour once and lets no later restore run
 // (used by Ctrl-C at the prompt and by the interrupt handler).
 void restore_color_and_stop_restores();
-// The number of entries of the colour table (0: no colours are ever set).
-int color_table_size();
-// Installs the table size (the colour table calls this as it grows or is emptied).
-void set_color_table_size(int entries);
+// The ANSI form of console attributes: ESC "[", "1;" for an intense foreground, the foreground
+// code 30-37 and ";", the background code 40-47 and "m" (the background intensity has no code).
+// Writes it into `out` of `size` bytes (cut to fit, terminated when size > 0) and returns the
+// length of the whole sequence.
+size_t ansi_color_sequence(uint16_t attributes, char* out, size_t size);

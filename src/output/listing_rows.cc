@@ -10,6 +10,7 @@
 #include "control/memory.h"
 #include "output/listing_flush.h"
 #include "output/listing_totals.h"
+#include "output/stream_rows.h"
 #include "platform/limits.h"
 
 ListingTotals g_listing_totals = {0, 0, 0, 0, 0};
@@ -146,6 +147,20 @@ void grow_text(ListingRow* row, uint32_t needed) {
 
 // Formats into the row at its write position, growing the buffer by steps until the text fits.
 int append_text(ListingRow* row, const char* format, va_list args) {
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+    // A plain text, the most common emission of all (every piece of a time, every name).
+    va_list copy;
+    va_copy(copy, args);
+    const char* text = va_arg(copy, const char*);
+    va_end(copy);
+    size_t length = std::strlen(text);
+    size_t needed = row->write_pos + length + 1;
+    if (needed <= MAX_ROW_TEXT + 1) {
+      grow_text(row, static_cast<uint32_t>(needed));
+      std::memcpy(row->text + row->write_pos, text, length + 1);
+      return static_cast<int>(length);
+    }
+  }
   PaddedString padded;
   if (read_padded_string(format, args, &padded)) {
     size_t needed = row->write_pos + padded_length(padded) + 1;
@@ -292,8 +307,8 @@ bool output_suppressed() {
 }
 
 void release_listing_rows() {
-  // Parent snapshots of stream rows share their file row's text and are owned by the stream
-  // producer; only the row texts are released here.
+  // Parent snapshots of stream rows hold copies of their file rows' texts: released once each.
+  release_row_snapshots();
   for (uint32_t i = 0; i < g_row_count; ++i) counted_free(g_rows[i].text);
   if (g_open_row) counted_free(g_open_row->text);
   counted_free(g_rows);

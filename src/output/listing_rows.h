@@ -75,6 +75,7 @@ struct ListingRow {
   uint64_t size;
   uint64_t compressed_size;
   uint32_t attributes;
+  uint16_t color;  // ROW_COLOR_CHOSEN | the entry's colour once the walk chose it; 0: not chosen
   FieldSpan slots[SLOT_COUNT];
 };
 

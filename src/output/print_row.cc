@@ -4,6 +4,7 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
 
@@ -82,6 +83,7 @@ void print_row(PrintState* state, const ListingRow* row) {
   if (!row) row = empty_listing_row();
   RowParts parts;
   select_row_parts(row, &parts);
+  select_row_color(row);
   paging_check(printed_row_width(row, parts, state->widths));
   TextSink sink = {state->out ? state->out : stdout, 0};
   format_row(&sink, row, parts, state->widths, state->format);

@@ -7,6 +7,7 @@
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
 #include "output/size_format.h"
+#include "platform/examination.h"
 #include "platform/files.h"
 
 namespace {
@@ -40,12 +41,11 @@ uint64_t round_up(uint64_t size, uint64_t cluster) {
   return size > UINT64_MAX - add ? UINT64_MAX : size + add;
 }
 
-// The allocated size of the examined file. The examination does not answer it yet, so
-// detection always takes its fallback.
+// The allocated size of the examined file; false without a handle or when the file system
+// does not answer.
 bool allocated_size(const ExaminationHandle* handle, uint64_t* allocated) {
-  (void)handle;
   *allocated = 0;
-  return false;
+  return examination_handle_valid(handle) && allocated_file_size(handle, allocated);
 }
 
 void add_to(uint64_t* total, uint64_t value) {

@@ -33,6 +33,20 @@ size_t put_format(char* buffer, size_t capacity, const char* format, Args... arg
   return static_cast<size_t>(n) < capacity ? static_cast<size_t>(n) : capacity - 1;
 }
 
+// Writes `value` in decimal with a terminator into `digits` (room for 21 characters); returns
+// the digits written. Every size of a listing passes here.
+size_t write_decimal(char* digits, uint64_t value) {
+  char reversed[20];
+  size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (size_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
+  digits[n] = '\0';
+  return n;
+}
+
 struct UnitLetter {
   char letter;
   uint64_t divisor;
@@ -84,7 +98,9 @@ char divisor_letter(Wide divisor) {
 
 size_t format_plain(char* buffer, size_t capacity, uint64_t value, bool separators) {
   if (separators) return format_grouped(buffer, capacity, value);
-  return put_format(buffer, capacity, "%" PRIu64, value);
+  char digits[24];
+  size_t count = write_decimal(digits, value);
+  return put_text(buffer, capacity, digits, count);
 }
 
 size_t format_divided(const SizeForm& form, char* buffer, size_t capacity, uint64_t value,
@@ -161,10 +177,10 @@ SizeForm current_size_form() {
 
 size_t format_grouped(char* buffer, size_t capacity, uint64_t value) {
   char digits[24];
-  int count = std::snprintf(digits, sizeof digits, "%" PRIu64, value);
+  size_t count = write_decimal(digits, value);
   char text[160];
   if (format_locale_number(digits, text, sizeof text) == 0)
-    return put_text(buffer, capacity, digits, static_cast<size_t>(count));
+    return put_text(buffer, capacity, digits, count);
   // The locale's formatting adds decimals: the number ends at its last decimal separator.
   const char* point = g_locale_formats.decimal_separator;
   if (!point || !*point) point = ".";

@@ -120,7 +120,7 @@ const char* time_separator() {
 
 // UTC to local time through the time-zone rules of that date, keeping the part of the input
 // below one millisecond, which the calendar split drops.
-bool precise_local_time(uint64_t utc, uint64_t* local) {
+bool convert_by_rules(uint64_t utc, uint64_t* local) {
   SystemTime utc_date;
   SystemTime local_date;
   uint64_t converted;
@@ -128,6 +128,46 @@ bool precise_local_time(uint64_t utc, uint64_t* local) {
   if (!tz_utc_to_local(&utc_date, &local_date)) return false;
   if (!system_time_to_filetime(&local_date, &converted)) return false;
   *local = converted + utc % TICKS_PER_MILLISECOND;
+  return true;
+}
+
+// The shifts from UTC to local time of recently converted UTC hours. The rules change at most
+// once within an hour, so when the first and the last moment of an hour convert with the same
+// shift, every moment between them does. An hour is checked on its second use: times spread
+// over many hours cost one conversion each, as without the cache.
+enum HourState : uint8_t { HOUR_SEEN, HOUR_UNIFORM, HOUR_MIXED };
+struct HourShift {
+  uint64_t key;              // the UTC hour plus 1; 0 for an unused entry
+  uint64_t shift;            // local minus UTC in ticks, modulo 2^64
+  TimeZoneConversion rules;  // the conversion the shift came from
+  HourState state;
+};
+constexpr size_t HOUR_CACHE_SIZE = 256;
+HourShift g_hour_shifts[HOUR_CACHE_SIZE];
+
+bool hour_is_uniform(uint64_t hour, uint64_t shift) {
+  if (hour > (UINT64_MAX - (TICKS_PER_HOUR - 1)) / TICKS_PER_HOUR) return false;
+  uint64_t first = hour * TICKS_PER_HOUR;
+  uint64_t last = first + (TICKS_PER_HOUR - 1);
+  uint64_t local;
+  if (!convert_by_rules(first, &local) || local - first != shift) return false;
+  return convert_by_rules(last, &local) && local - last == shift;
+}
+
+bool precise_local_time(uint64_t utc, uint64_t* local) {
+  uint64_t hour = utc / TICKS_PER_HOUR;
+  HourShift& entry = g_hour_shifts[hour % HOUR_CACHE_SIZE];
+  if (entry.key == hour + 1 && entry.rules == tz_utc_to_local) {
+    if (entry.state == HOUR_SEEN)
+      entry.state = hour_is_uniform(hour, entry.shift) ? HOUR_UNIFORM : HOUR_MIXED;
+    if (entry.state == HOUR_UNIFORM) {
+      *local = utc + entry.shift + TICKS_PER_HOUR;
+      return true;
+    }
+    return convert_by_rules(utc, local);
+  }
+  if (!convert_by_rules(utc, local)) return false;
+  entry = {hour + 1, *local - utc, tz_utc_to_local, HOUR_SEEN};
   return true;
 }
 
@@ -226,7 +266,10 @@ void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
     text[used++] = '.';
     used += write_number(text + used, ticks % TICKS_PER_SECOND, 7);
   }
-  bounded_format(text + used, TIME_TEXT_SIZE - used, "%s", suffix);
+  size_t length = std::strlen(suffix);
+  if (length > TIME_TEXT_SIZE - 1 - used) length = TIME_TEXT_SIZE - 1 - used;
+  std::memcpy(text + used, suffix, length);
+  text[used + length] = '\0';
 }
 
 void emit_calendar_piece(const FieldOut& out, Piece piece, const CalendarDate& date) {

@@ -2,6 +2,7 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
 #include "output/print_row.h"
@@ -80,6 +81,7 @@ void print_wide_cell(PrintState* state, const ListingRow* row) {
   if (state->column == 0) paging_check(0);
   RowParts parts = {"", 0, "", 0};
   if (row) select_row_parts(row, &parts);
+  select_row_color(row);
   TextSink sink = sink_of(state);
   sink_blanks(&sink, static_cast<long>(state->widths.widest_path) - parts.path_length);
   sink_text(&sink, parts.path, static_cast<size_t>(parts.path_length));
@@ -103,6 +105,7 @@ void print_full_format_cell(PrintState* state, const ListingRow* row) {
   RowParts parts;
   select_row_parts(row, &parts);
   if (state->column == 0) paging_check(state->layout.column_width);
+  select_row_color(row);
   TextSink sink = sink_of(state);
   format_row(&sink, row, parts, state->widths, state->format);
   reset_color();

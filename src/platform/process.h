@@ -14,6 +14,9 @@ const char* command_line();
 // The text stays valid until the next call for the same name.
 const char* environment_value(const char* name);
 
+// The identifier of the running process.
+uint32_t process_id();
+
 // Opens a file named by a Windows-shaped path as a C stream; nullptr with the last error set.
 FILE* open_file_stream(const char* path, const char* mode);
 // Reopens standard output onto the file; false with the last error set.
@@ -22,8 +25,12 @@ bool reopen_stdout(const char* path, const char* mode);
 // Ends the process at once with the runtime's abnormal termination: "abnormal program
 // termination" on standard error and the status 3.
 [[noreturn]] void abnormal_termination();
-// Ends the process with `status` after flushing the C streams.
+// Ends the process with `status` after flushing the C streams. The program's statuses are
+// signed 32-bit numbers; where the platform keeps only 0..255, a status outside that range ends
+// the process with 255, so that a large count or a negative level never reads as 0 or as an
+// unrelated small number.
 [[noreturn]] void exit_process(int status);
 // Test and fuzzing support: when set, both ways of ending the process call `interceptor` first
-// with the status; an interceptor that returns lets the process end as usual.
+// with the status as the program gave it; an interceptor that returns lets the process end as
+// usual.
 void set_exit_interceptor(void (*interceptor)(int status));

@@ -1,5 +1,6 @@
 // The directory search: one folder read once through getdents64, its names matched with the
-// Windows rules, each entry given its status with one statx.
+// Windows rules, each entry given its status with one statx. In a folder of more than a few
+// dozen entries the statx calls run on worker threads ahead of the search (find_prefetch.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +14,15 @@
 #include "platform/files.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/file_status.h"
+#include "platform/posix/find_prefetch.h"
 #include "platform/posix/name_match.h"
 #include "platform/posix/native_path.h"
 
 struct FindSearch {
-  int folder_fd;  // -1 once the folder is read to its end (or for a one-entry search)
+  int folder_fd;     // -1 once no status query needs the folder any more
+  bool folder_read;  // the folder was read to its end (always for a one-entry search)
+  bool prefetch_decided;
+  PrefetchWindow* window;  // the status queries running ahead, or nullptr
   FindDetail detail;
   int dots_left;   // 2 while "." and ".." are still to come, 0 in the root
   int read_error;  // errno of a failed read, 0 if none
@@ -26,6 +31,10 @@ struct FindSearch {
   NamePattern pattern;
   alignas(8) char buffer[32768];
 };
+
+// A first read of the folder that returns at least this many bytes of entries (some 25 short
+// names) makes the search run its status queries ahead; smaller folders stay serial.
+constexpr size_t PREFETCH_MIN_BYTES = 1024;
 
 namespace {
 
@@ -38,20 +47,28 @@ void close_folder(FindSearch* search) {
   search->folder_fd = -1;
 }
 
-// The next raw entry of the folder, or nullptr at the end or on a read error.
-const struct dirent64* next_raw_entry(FindSearch* search) {
+// Reads the next piece of the folder when the buffer is used up. False at the end of the
+// folder or on a read error; the folder stays open while prefetched queries may need it.
+bool fill_buffer(FindSearch* search) {
   while (search->buffer_position >= search->buffer_used) {
-    if (search->folder_fd < 0) return nullptr;
+    if (search->folder_read) return false;
     ssize_t got = getdents64(search->folder_fd, search->buffer, sizeof search->buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got < 0) search->read_error = errno;
-      close_folder(search);
-      return nullptr;
+      search->folder_read = true;
+      if (search->window == nullptr) close_folder(search);
+      return false;
     }
     search->buffer_used = static_cast<size_t>(got);
     search->buffer_position = 0;
   }
+  return true;
+}
+
+// The next raw entry of the folder, or nullptr at the end or on a read error.
+const struct dirent64* next_raw_entry(FindSearch* search) {
+  if (!fill_buffer(search)) return nullptr;
   const auto* entry =
       reinterpret_cast<const struct dirent64*>(search->buffer + search->buffer_position);
   search->buffer_position += entry->d_reclen;
@@ -107,6 +124,62 @@ bool fill_dot_entry(FindSearch* search, const char* name, FindData* out) {
   return true;
 }
 
+// True for a raw entry that the search returns: a matching name that is neither "." nor "..",
+// nor longer than a name may be.
+bool wanted_entry(const FindSearch* search, const struct dirent64* entry, size_t* length) {
+  const char* name = entry->d_name;
+  if (entry->d_ino == 0 || is_dot_name(name)) return false;
+  if (!name_matches(search->pattern, name)) return false;
+  *length = strlen(name);
+  return *length <= static_cast<size_t>(MAX_NAME_CHARS);
+}
+
+// Hands the folder's next wanted names to the window until it is full or the folder is read.
+void refill_window(FindSearch* search) {
+  PrefetchWindow* window = search->window;
+  size_t room = prefetch_room(window);
+  size_t added = 0;
+  while (added < room) {
+    const struct dirent64* entry = next_raw_entry(search);
+    if (entry == nullptr) break;
+    size_t length;
+    if (!wanted_entry(search, entry, &length)) continue;
+    prefetch_add(window, entry->d_name, length, entry->d_type);
+    ++added;
+  }
+  if (added > 0) prefetch_publish(window);
+}
+
+// The next entry from the window, with the same outcome as fill_entry gives for it. At the end
+// of the folder the window is released and the folder closed.
+bool next_prefetched(FindSearch* search, FindData* out) {
+  for (;;) {
+    if (!search->folder_read && prefetch_room(search->window) >= PREFETCH_SLOTS / 2)
+      refill_window(search);
+    if (prefetch_drained(search->window)) {
+      stop_prefetch(search->window);
+      search->window = nullptr;
+      close_folder(search);
+      return false;
+    }
+    PrefetchResult result = prefetch_take(search->window, out);
+    if (result.found) return true;
+    if (result.error == ENOENT) continue;
+    clear_details(out);
+    out->attributes = type_bits(result.type) | hidden_attribute(out->name);
+    return true;
+  }
+}
+
+// A search for every status runs its queries ahead when the folder's first piece is large.
+bool start_prefetch_if_large(FindSearch* search) {
+  search->prefetch_decided = true;
+  if (search->detail != FIND_FULL || !fill_buffer(search)) return false;
+  if (search->buffer_used - search->buffer_position < PREFETCH_MIN_BYTES) return false;
+  search->window = start_prefetch(search->folder_fd);
+  return search->window != nullptr;
+}
+
 // Fills `out` with the next entry that matches. False at the end.
 bool next_match(FindSearch* search, FindData* out) {
   while (search->dots_left > 0) {
@@ -114,6 +187,9 @@ bool next_match(FindSearch* search, FindData* out) {
     --search->dots_left;
     if (name_matches(search->pattern, name) && fill_dot_entry(search, name, out)) return true;
   }
+  if (search->window != nullptr) return next_prefetched(search, out);
+  if (!search->prefetch_decided && start_prefetch_if_large(search))
+    return next_prefetched(search, out);
   while (const struct dirent64* entry = next_raw_entry(search)) {
     const char* name = entry->d_name;
     if (entry->d_ino == 0 || is_dot_name(name)) continue;
@@ -141,6 +217,9 @@ FindSearch* find_single(const char* native, const char* name, FindData* out) {
     return nullptr;
   }
   search->folder_fd = -1;
+  search->folder_read = true;
+  search->prefetch_decided = true;
+  search->window = nullptr;
   search->dots_left = 0;
   search->read_error = 0;
   search->buffer_used = 0;
@@ -176,6 +255,9 @@ FindSearch* open_search(const char* folder, const char* name, FindDetail detail)
     set_last_error(err == ENOENT ? ERROR_PATH_NOT_FOUND : error_from_errno(err));
     return nullptr;
   }
+  search->folder_read = false;
+  search->prefetch_decided = false;
+  search->window = nullptr;
   search->detail = detail;
   search->dots_left = strcmp(folder, "/") == 0 ? 0 : 2;
   search->read_error = 0;
@@ -225,6 +307,7 @@ bool find_next(FindSearch* search, FindData* out) {
 
 void find_close(FindSearch* search) {
   if (search == nullptr) return;
+  stop_prefetch(search->window);
   close_folder(search);
   delete search;
 }

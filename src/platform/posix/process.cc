@@ -197,5 +197,10 @@ void abnormal_termination() {
 void exit_process(int status) {
   if (exit_interceptor) exit_interceptor(status);
   fflush(nullptr);
-  exit(status);
+  // exit() keeps only the low 8 bits: 256 files would read as success. Saturate instead.
+  exit(status >= 0 && status <= 255 ? status : 255);
+}
+
+uint32_t process_id() {
+  return static_cast<uint32_t>(getpid());
 }

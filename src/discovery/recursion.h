@@ -1,0 +1,57 @@
+// Recursion into subfolders: the depth rule, the two schedules (subfolders after a folder's
+// entries, or each subfolder when its entry is met so that the entry shows its totals), and the
+// entry source that lets a walk recurse without holding its folder open.
+#pragma once
+#include <cstdint>
+
+#include "discovery/child_path.h"
+#include "discovery/walk.h"
+#include "platform/files.h"
+
+// Where a walk searched and the pattern that its subfolders repeat.
+struct ChildSource {
+  const char* drive;
+  const char* folder;
+  ChildPattern pattern;
+};
+
+// True when a walk at `depth` enters subfolders: recursion is on and the depth is below the
+// recursion depth, compared without sign (so -1 means every level).
+bool recursion_applies(uint32_t depth);
+
+// The folder-totals schedule for one entry of a walk at `depth`: when recursion applies, the
+// entry is a folder other than "." and "..", and the junction guard lets it in (hidden folders
+// and excluded paths are entered all the same), walks it and fills `child` with its totals.
+// Returns false, with `child` untouched, when the folder is not walked.
+bool walk_folder_for_totals(const ChildSource& source, const FindData& entry, uint32_t depth,
+                            WalkTotals* child);
+
+// The normal schedule, after a walk's own entries: searches the folder again (names only),
+// leaves out what is not a folder, "." and "..", hidden folders under /ND, what the junction
+// guard denies and paths excluded by a path pattern, and walks the rest at depth + 1, in the
+// order of the search. The subfolder names are read before the first child is walked, so that
+// no folder stays open while its children are walked.
+void walk_subfolders(const ChildSource& source, uint32_t depth);
+
+// A growing array of directory entries (counted memory).
+struct EntryList {
+  FindData* items;
+  uint32_t count;
+  uint32_t capacity;
+};
+void add_entry(EntryList* list, const FindData& entry);
+void release_entry_list(EntryList* list);
+
+// The entries of a directory search, read from the open search or, once held, from memory.
+struct EntryCursor {
+  FindSearch* search;  // nullptr once the rest is held (or the search ended)
+  EntryList held;
+  uint32_t next_held;
+};
+// Fills `out` with the next entry; false at the end. The search is closed at its end.
+bool cursor_next(EntryCursor* cursor, FindData* out);
+// Reads the entries not yet taken into memory and closes the search, so that the folder is not
+// open while a subfolder is walked.
+void cursor_hold_rest(EntryCursor* cursor);
+// Closes the search and releases what is held.
+void cursor_close(EntryCursor* cursor);

@@ -1,0 +1,279 @@
+// The status queries of large folders on worker threads, ahead of the search that needs them.
+//
+// Each name of a window has a slot whose tag holds the name's index in the window and its
+// state (waiting, claimed, done). A worker or the search claims a waiting slot by exchanging
+// the tag; whoever claims it reads the status and marks it done. The index in the tag keeps a
+// late worker from claiming a slot that already holds a later name.
+#include "platform/posix/find_prefetch.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/posix/file_status.h"
+
+namespace {
+
+constexpr unsigned MAX_WORKERS = 3;
+constexpr uint64_t EMPTY = 0;
+constexpr uint64_t WAITING = 1;
+constexpr uint64_t CLAIMED = 2;
+constexpr uint64_t DONE = 3;
+
+constexpr uint64_t tag_of(uint64_t index, uint64_t state) {
+  return index << 2 | state;
+}
+
+struct Slot {
+  std::atomic<uint64_t> tag;
+  bool found;
+  int error;
+  unsigned char type;
+  FindData data;
+};
+
+}  // namespace
+
+struct PrefetchWindow {
+  int folder_fd;
+  uint64_t added;                    // names added (the search's thread only)
+  uint64_t taken;                    // names taken (the search's thread only)
+  std::atomic<uint64_t> published;   // names the workers may claim
+  std::atomic<uint64_t> next_claim;  // the next index a worker tries
+  std::atomic<bool> closing;
+  unsigned users;         // workers inside the window (under the pool's mutex)
+  PrefetchWindow* below;  // the window of an enclosing search (under the pool's mutex)
+  Slot slots[PREFETCH_SLOTS];
+};
+
+namespace {
+
+// The workers and the windows they serve: the most recently started window first, so that a
+// search inside another one (a subfolder) is served before its parent. Created once and never
+// destroyed: the workers wait on it until the process ends.
+struct WorkerPool {
+  std::mutex mutex;
+  std::condition_variable work_ready;
+  std::condition_variable window_left;
+  PrefetchWindow* top = nullptr;
+  PrefetchWindow* spare = nullptr;  // one released window kept for the next search
+  unsigned idle = 0;
+};
+
+std::atomic<bool> g_enabled{true};
+WorkerPool* g_pool = nullptr;
+
+void read_slot(int folder_fd, Slot* slot) {
+  slot->found = read_entry_status(folder_fd, slot->data.name, 0, slot->data.name, &slot->data);
+  slot->error = slot->found ? 0 : errno;
+}
+
+bool has_work(const PrefetchWindow* window) {
+  return !window->closing.load(std::memory_order_relaxed) &&
+         window->next_claim.load(std::memory_order_relaxed) <
+             window->published.load(std::memory_order_acquire);
+}
+
+// Claims the next published name of the window and reads its status, unless the search took
+// it first. False when nothing is left to claim.
+bool claim_and_read(PrefetchWindow* window) {
+  uint64_t index = window->next_claim.load(std::memory_order_relaxed);
+  for (;;) {
+    if (window->closing.load(std::memory_order_relaxed)) return false;
+    if (index >= window->published.load(std::memory_order_acquire)) return false;
+    if (window->next_claim.compare_exchange_weak(index, index + 1, std::memory_order_relaxed))
+      break;
+  }
+  Slot& slot = window->slots[index % PREFETCH_SLOTS];
+  uint64_t expected = tag_of(index, WAITING);
+  if (slot.tag.compare_exchange_strong(expected, tag_of(index, CLAIMED), std::memory_order_acquire,
+                                       std::memory_order_relaxed)) {
+    read_slot(window->folder_fd, &slot);
+    slot.tag.store(tag_of(index, DONE), std::memory_order_release);
+  }
+  return true;
+}
+
+void* worker_main(void* argument) {
+  WorkerPool* pool = static_cast<WorkerPool*>(argument);
+  std::unique_lock<std::mutex> lock(pool->mutex);
+  for (;;) {
+    PrefetchWindow* window = pool->top;
+    if (window == nullptr || !has_work(window)) {
+      ++pool->idle;
+      pool->work_ready.wait(lock);
+      --pool->idle;
+      continue;
+    }
+    ++window->users;
+    lock.unlock();
+    while (claim_and_read(window)) {
+    }
+    lock.lock();
+    if (--window->users == 0) pool->window_left.notify_all();
+  }
+  return nullptr;
+}
+
+// The processors this process may run on.
+unsigned available_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+// Starts one worker fewer than there are processors (the search's thread is busy too), at most
+// MAX_WORKERS. The workers block every signal: interrupts go to the threads that wait for them.
+unsigned start_workers(WorkerPool* pool) {
+  unsigned processors = available_processors();
+  unsigned wanted = processors > MAX_WORKERS ? MAX_WORKERS : processors - 1;
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  unsigned started = 0;
+  for (; started < wanted; ++started) {
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, worker_main, pool) != 0) break;
+  }
+  pthread_attr_destroy(&attributes);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return started;
+}
+
+// A child process has none of the workers: it keeps its searches serial. The pool's mutex is
+// held across the fork so that the child never inherits it locked by a worker.
+void lock_before_fork() {
+  g_pool->mutex.lock();
+}
+void unlock_after_fork() {
+  g_pool->mutex.unlock();
+}
+void unlock_in_child() {
+  g_enabled.store(false, std::memory_order_relaxed);
+  g_pool->mutex.unlock();
+}
+
+// The pool, started the first time a window is wanted; nullptr when no worker could start.
+WorkerPool* worker_pool() {
+  static WorkerPool* const pool = [] {
+    WorkerPool* made = new (std::nothrow) WorkerPool;
+    if (made != nullptr && start_workers(made) == 0) {
+      delete made;
+      made = nullptr;
+    }
+    g_pool = made;
+    if (made != nullptr) pthread_atfork(lock_before_fork, unlock_after_fork, unlock_in_child);
+    return made;
+  }();
+  return pool;
+}
+
+void unlink_window(WorkerPool* pool, PrefetchWindow* window) {
+  for (PrefetchWindow** link = &pool->top; *link != nullptr; link = &(*link)->below) {
+    if (*link == window) {
+      *link = window->below;
+      return;
+    }
+  }
+}
+
+void wait_until_done(const Slot& slot, uint64_t index) {
+  uint64_t done = tag_of(index, DONE);
+  for (unsigned spins = 0; slot.tag.load(std::memory_order_acquire) != done; ++spins)
+    if (spins >= 64) sched_yield();
+}
+
+}  // namespace
+
+PrefetchWindow* start_prefetch(int folder_fd) {
+  if (!g_enabled.load(std::memory_order_relaxed)) return nullptr;
+  g_pool = worker_pool();
+  if (g_pool == nullptr) return nullptr;
+  PrefetchWindow* window;
+  {
+    std::lock_guard<std::mutex> lock(g_pool->mutex);
+    window = g_pool->spare;
+    g_pool->spare = nullptr;
+  }
+  if (window == nullptr) window = new (std::nothrow) PrefetchWindow;
+  if (window == nullptr) return nullptr;
+  window->folder_fd = folder_fd;
+  window->added = 0;
+  window->taken = 0;
+  window->published.store(0, std::memory_order_relaxed);
+  window->next_claim.store(0, std::memory_order_relaxed);
+  window->closing.store(false, std::memory_order_relaxed);
+  window->users = 0;
+  for (Slot& slot : window->slots) slot.tag.store(EMPTY, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(g_pool->mutex);
+  window->below = g_pool->top;
+  g_pool->top = window;
+  return window;
+}
+
+size_t prefetch_room(const PrefetchWindow* window) {
+  return PREFETCH_SLOTS - static_cast<size_t>(window->added - window->taken);
+}
+
+bool prefetch_drained(const PrefetchWindow* window) {
+  return window->taken == window->added;
+}
+
+void prefetch_add(PrefetchWindow* window, const char* name, size_t length, unsigned char type) {
+  uint64_t index = window->added++;
+  Slot& slot = window->slots[index % PREFETCH_SLOTS];
+  std::memcpy(slot.data.name, name, length + 1);
+  slot.data.short_name[0] = '\0';
+  slot.type = type;
+  slot.tag.store(tag_of(index, WAITING), std::memory_order_release);
+}
+
+void prefetch_publish(PrefetchWindow* window) {
+  window->published.store(window->added, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(g_pool->mutex);
+  if (g_pool->idle > 0) g_pool->work_ready.notify_all();
+}
+
+PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
+  uint64_t index = window->taken++;
+  Slot& slot = window->slots[index % PREFETCH_SLOTS];
+  uint64_t expected = tag_of(index, WAITING);
+  if (slot.tag.compare_exchange_strong(expected, tag_of(index, CLAIMED), std::memory_order_acquire,
+                                       std::memory_order_acquire)) {
+    read_slot(window->folder_fd, &slot);
+    slot.tag.store(tag_of(index, DONE), std::memory_order_relaxed);
+  } else {
+    wait_until_done(slot, index);
+  }
+  *data = slot.data;
+  return {slot.found, slot.error, slot.type};
+}
+
+void stop_prefetch(PrefetchWindow* window) {
+  if (window == nullptr) return;
+  std::unique_lock<std::mutex> lock(g_pool->mutex);
+  window->closing.store(true, std::memory_order_relaxed);
+  unlink_window(g_pool, window);
+  g_pool->window_left.wait(lock, [window] { return window->users == 0; });
+  if (g_pool->spare == nullptr) {
+    g_pool->spare = window;
+  } else {
+    delete window;
+  }
+}
+
+void set_prefetch_enabled(bool enabled) {
+  g_enabled.store(enabled, std::memory_order_relaxed);
+}

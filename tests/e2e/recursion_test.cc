@@ -1,0 +1,222 @@
+// Recursion into subfolders: order, depth, start level, hidden folders, junctions and their
+// loops, exclusion by path, patterns carried into subfolders, folder totals, deep trees.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string LOOP_MESSAGE = "Aborting /S infinite loop at \"";
+
+// A check that the run listed exactly the full paths of `rels` (in any order) and printed the
+// loop message for exactly the paths of `loops`. The message stream is standard output here.
+std::function<void(const RunResult&, Fixture&)> listing(std::vector<std::string> rels,
+                                                        std::vector<std::string> loops = {}) {
+  return [rels, loops](const RunResult& r, Fixture& fx) {
+    std::vector<std::string> rows, messages, want_rows, want_messages;
+    for (const std::string& line : lines(r.out)) {
+      if (line.rfind(LOOP_MESSAGE, 0) == 0) {
+        messages.push_back(line);
+      } else {
+        // A link's row ends with its target in brackets: the path is what counts here.
+        size_t target = line.back() == ']' ? line.rfind(" [") : std::string::npos;
+        rows.push_back(line.substr(0, target));
+      }
+    }
+    for (const std::string& rel : rels) want_rows.push_back(fx.winpath(rel));
+    for (const std::string& rel : loops)
+      want_messages.push_back(LOOP_MESSAGE + fx.winpath(rel) + "\"");
+    for (auto* list : {&rows, &messages, &want_rows, &want_messages})
+      std::sort(list->begin(), list->end());
+    EXPECT_EQ(rows, want_rows) << r;
+    EXPECT_EQ(messages, want_messages) << r;
+  };
+}
+
+// The same entries in every folder: a file, a plain subfolder and a deeper one.
+std::vector<Node> three_levels() {
+  return {file_node("f1", ""), file_node("a/f2", ""), file_node("a/aa/f3", ""),
+          file_node("b/f4", "")};
+}
+
+std::vector<Node> with_hidden_folder() {
+  return {file_node("vis/v1", ""), file_node(".hid/h1", "")};
+}
+
+const E2ECase RECURSION_CASES[] = {
+    {.name = "depth-one-lists-the-direct-subfolders-only",
+     .tree = three_levels(),
+     .args = {"/S:1", "/B"},
+     .check = listing({"f1", "a", "b", "a/f2", "a/aa", "b/f4"})},
+    {.name = "start-one-lists-everything-but-the-top-folder-entries",
+     .tree = three_levels(),
+     .args = {"/S", "/S:+1", "/B"},
+     .check = listing({"a/f2", "a/aa", "a/aa/f3", "b/f4"})},
+    {.name = "hidden-folders-are-entered-by-default",
+     .tree = with_hidden_folder(),
+     .args = {"/S", "/B"},
+     .check = listing({"vis", "vis/v1", ".hid/h1"})},
+    {.name = "nd-keeps-out-of-hidden-folders",
+     .tree = with_hidden_folder(),
+     .args = {"/S", "/B", "/ND"},
+     .check = listing({"vis", "vis/v1"})},
+    {.name = "folder-counts-enter-hidden-folders-even-under-nd",
+     .tree = with_hidden_folder(),
+     .args = {"/S", "/B", "/ND", "/\\:#"},
+     .out = has_line(".*\\\\\\.hid\\\\h1")},
+    {.name = "folder-count-includes-the-dot-entries",
+     .tree = {file_node("two/a", ""), file_node("two/b", "")},
+     .args = {"/S", "/A:D", "/[\\4]"},
+     .out = has_line(".* two")},
+    {.name = "folder-count-without-dot-entries-under-h",
+     .tree = {file_node("two/a", ""), file_node("two/b", "")},
+     .args = {"/S", "/A:D", "/H", "/[\\2]"},
+     .out = has_line(".* two")},
+    {.name = "folder-count-under-h-is-not-four",
+     .tree = {file_node("two/a", ""), file_node("two/b", "")},
+     .args = {"/S", "/A:D", "/H", "/[\\4]"},
+     .out = matches("(?![\\s\\S]* two\\n)[\\s\\S]*")},
+    {.name = "folder-count-includes-everything-below",
+     .tree = {file_node("two/a", ""), file_node("two/b", ""), file_node("two/in/c", "")},
+     .args = {"/S", "/A:D", "/[\\8]"},
+     .out = has_line(".* two")},
+    {.name = "folder-size-is-the-size-of-its-contents",
+     .tree = {size_node("two/a", 10), size_node("two/b", 20), size_node("two/in/c", 5)},
+     .args = {"/\\:S"},
+     .out = has_line(".* 35 two")},
+    {.name = "links-are-entered-by-default",
+     .tree = {file_node("real/r1", ""), link_node("lnk", "real")},
+     .args = {"/S", "/B"},
+     .check = listing({"real", "lnk", "real/r1", "lnk/r1"})},
+    {.name = "nj-enters-no-link",
+     .tree = {file_node("real/r1", ""), link_node("lnk", "real")},
+     .args = {"/S", "/B", "/NJ"},
+     .check = listing({"real", "lnk", "real/r1"})},
+    {.name = "link-to-its-own-folder-is-entered-once",
+     .tree = {file_node("f", ""), link_node("self", ".")},
+     .args = {"/S", "/B", "/!"},
+     .check = listing({"f", "self", "self/f", "self/self"}, {"self/self"})},
+    {.name = "loop-is-cut-silently-without-the-error-switch",
+     .tree = {file_node("f", ""), link_node("self", ".")},
+     .args = {"/S", "/B"},
+     .check = listing({"f", "self", "self/f", "self/self"})},
+    {.name = "link-to-the-parent-is-entered-once",
+     .tree = {link_node("sub/up", "..")},
+     .args = {"/S", "/B", "/!"},
+     .check = listing({"sub", "sub/up", "sub/up/sub", "sub/up/sub/up"}, {"sub/up/sub/up"})},
+    {.name = "link-to-the-grandparent-is-entered-once",
+     .tree = {link_node("a/b/gp", "../..")},
+     .args = {"/S", "/B", "/!"},
+     .check = listing({"a", "a/b", "a/b/gp", "a/b/gp/a", "a/b/gp/a/b", "a/b/gp/a/b/gp"},
+                      {"a/b/gp/a/b/gp"})},
+    {.name = "two-links-pointing-at-each-other",
+     .tree = {link_node("x/toy", "../y"), link_node("y/tox", "../x")},
+     .args = {"/S", "/B", "/!"},
+     .check = listing(
+         {"x", "y", "x/toy", "x/toy/tox", "x/toy/tox/toy", "y/tox", "y/tox/toy", "y/tox/toy/tox"},
+         {"x/toy/tox/toy", "y/tox/toy/tox"})},
+    {.name = "loop-found-by-the-folder-totals-schedule",
+     .tree = {file_node("f", ""), link_node("self", ".")},
+     .args = {"/S", "/B", "/!", "/[\\0,]"},
+     .check = listing({"f", "self", "self/f", "self/self"}, {"self/self"})},
+    {.name = "path-exclusion-keeps-out-of-every-obj-folder",
+     .tree = {file_node("obj/o1", ""), file_node("a/obj/o2", ""), file_node("a/b/keep", "")},
+     .args = {"/S", "/B", "/N:\\*\\obj\\*"},
+     .check = listing({"obj", "a", "a/obj", "a/b", "a/b/keep"})},
+    {.name = "path-exclusion-stops-the-walk-not-only-the-names",
+     .tree = {file_node("obj/o1", ""), file_node("a/obj/o2", ""), file_node("a/b/keep", "")},
+     .args = {"/S", "/B", "/D:P", "/N:\\*\\obj\\*"},
+     .check =
+         [](const RunResult& r, Fixture& fx) {
+           std::vector<std::string> inhibited, entered;
+           for (const std::string& line : lines(r.out)) {
+             size_t at = line.find(">Inhibited by path. ");
+             if (at != std::string::npos) inhibited.push_back(line.substr(at + 20));
+             if (line.find(">Recurse level") != std::string::npos &&
+                 line.find("obj") != std::string::npos)
+               entered.push_back(line);
+           }
+           std::sort(inhibited.begin(), inhibited.end());
+           EXPECT_EQ(inhibited,
+                     (std::vector<std::string>{fx.winpath("a/obj/*"), fx.winpath("obj/*")}))
+               << r;
+           EXPECT_EQ(entered, std::vector<std::string>{}) << r;
+         }},
+    {.name = "plain-exclusion-only-hides-the-name",
+     .tree = {file_node("obj/o1", ""), file_node("a/obj/o2", ""), file_node("a/b/keep", "")},
+     .args = {"/S", "/B", "/N:obj"},
+     .check = listing({"obj/o1", "a", "a/obj/o2", "a/b", "a/b/keep"})},
+    {.name = "plain-exclusion-that-matches-an-empty-text-still-enters-folders",
+     .tree = {file_node("sub/keep", ""), file_node("hello", ""), file_node("other", "")},
+     .args = {"/S", "/B", "/N:::o*$"},
+     .check = listing({"sub", "sub/keep", "other"})},
+    {.name = "grep-pattern-is-carried-into-subfolders",
+     .tree = {file_node("dir/apple", ""), file_node("dir/zed", ""),
+              file_node("dir/sub/avocado", ""), file_node("dir/sub/pear", ""),
+              file_node("dir/sub/deep/almond", "")},
+     .args = {"/S", "/B", "dir\\::^a"},
+     .check = listing({"dir/apple", "dir/sub/avocado", "dir/sub/deep/almond"})},
+    {.name = "regular-expression-mode-is-carried-into-subfolders",
+     .tree = {file_node("apple", ""), file_node("zed", ""), file_node("sub/avocado", ""),
+              file_node("sub/pear", "")},
+     .args = {"/S", "/B", "/R", "^a"},
+     .check = listing({"apple", "sub/avocado"})},
+    {.name = "name-pattern-is-carried-into-subfolders",
+     .tree = {file_node("top.c", ""), file_node("top.h", ""), file_node("sub/low.c", ""),
+              file_node("sub/low.h", "")},
+     .args = {"/S", "/B", "*.c"},
+     .check = listing({"top.c", "sub/low.c"})},
+    {.name = "no-match-in-the-top-folder-is-silent-under-recursion",
+     .tree = {file_node("top.h", ""), file_node("sub/low.c", "")},
+     .args = {"/S", "/B", "*.c"},
+     .err = exact(""),
+     .check = listing({"sub/low.c"})},
+};
+INSTANTIATE_TEST_SUITE_P(Recursion, E2ETable, ::testing::ValuesIn(RECURSION_CASES), case_name);
+
+// Subfolders come after all entries of their folder, each subtree walked whole before the next.
+TEST(Recursion, SubfoldersFollowTheFolderEntriesDepthFirst) {
+  Fixture fx;
+  for (const Node& node : three_levels()) add_node(fx, node);
+  E2E_CHECK_FIXTURE(fx);
+  RunResult r = fx.run({"/S", "/B", "/O:U"});
+  ASSERT_EQ(r.status, 0) << r;
+  // The folder of each row, in the order printed, one entry per run of equal folders.
+  std::vector<std::string> folders;
+  for (const std::string& line : lines(r.out)) {
+    std::string folder = line.substr(0, line.rfind('\\'));
+    if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+  }
+  const std::string top = fx.winpath("");
+  const std::vector<std::string> a_first = {top, top + "\\a", top + "\\a\\aa", top + "\\b"};
+  const std::vector<std::string> b_first = {top, top + "\\b", top + "\\a", top + "\\a\\aa"};
+  EXPECT_TRUE(folders == a_first || folders == b_first) << r;
+  EXPECT_EQ(lines(r.out).size(), 7u) << r;
+}
+
+// A chain of folders deeper than the process may open files: no folder stays open while its
+// subfolders are walked, in either schedule.
+TEST(Recursion, DeepChainNeedsNoOpenFolderPerLevel) {
+  Fixture fx;
+  std::string chain = "d";
+  for (int i = 1; i < 300; ++i) chain += "/d";
+  fx.file(chain + "/leaf", "");
+  E2E_CHECK_FIXTURE(fx);
+  for (std::string extra : {"", " '/\\:#'"}) {
+    RunOptions opts;
+    opts.program = "/bin/sh";
+    RunResult r =
+        fx.run({"-c", "ulimit -n 64 && exec '" + molquen_binary() + "' /S /B /O:U" + extra}, opts);
+    ASSERT_EQ(r.status, 0) << r;
+    auto rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 301u) << r;
+    // Under folder totals a folder's row follows the rows inside it.
+    EXPECT_EQ(extra.empty() ? rows.back() : rows.front(), fx.winpath(chain + "/leaf")) << extra;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
