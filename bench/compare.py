@@ -7,11 +7,12 @@ Each case runs every command a few times in the same run and reports the best wa
 ratio to molquen, the entries per second and the peak memory (max RSS of the child), then
 checks the case's targets.
 
-usage: bench/compare.py [--quick] [--repeat N] path/to/molquen [case ...]
+usage: bench/compare.py [--quick] [--repeat N] [--baseline OLD] path/to/molquen [case ...]
 
-  --quick     one run of each command (a smoke test of the cases, not a measurement)
-  --repeat N  runs per command (default 5, or $MOLQUEN_BENCH_REPEAT)
-  case        run only the named cases (see the list printed by --list)
+  --quick         one run of each command (a smoke test of the cases, not a measurement)
+  --repeat N      runs per command (default 5, or $MOLQUEN_BENCH_REPEAT)
+  --baseline OLD  also time another molquen binary (an older build) in every case
+  case            run only the named cases
 """
 import os
 import shutil
@@ -151,6 +152,16 @@ def cases(molquen, tree, base_env):
     }
 
 
+def with_baseline(case, molquen, baseline):
+    """The case with every molquen command repeated for the baseline binary."""
+    extra = []
+    for command in case.commands:
+        if command[1][0] == molquen:
+            extra.append(("old " + command[0], [baseline] + command[1][1:]) + tuple(command[2:]))
+    case.commands = case.commands[:1] + extra + case.commands[1:]
+    return case
+
+
 def split_command(command, base_env):
     label, argv = command[0], command[1]
     env = command[2] if len(command) > 2 else base_env
@@ -220,6 +231,11 @@ def main():
         at = args.index("--repeat")
         repeat = int(args[at + 1])
         del args[at:at + 2]
+    baseline = None
+    if "--baseline" in args:
+        at = args.index("--baseline")
+        baseline = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
     if not args:
         print(__doc__)
         return 2
@@ -229,6 +245,8 @@ def main():
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC", "LC_ALL": "C",
            "HOME": os.environ.get("HOME", "/tmp")}
     all_cases = cases(molquen, tree, env)
+    if baseline:
+        all_cases = {name: with_baseline(case, molquen, baseline) for name, case in all_cases.items()}
     unknown = [name for name in selected if name not in all_cases]
     if unknown:
         sys.exit("unknown case %s; cases: %s" % (", ".join(unknown), " ".join(all_cases)))

@@ -14,6 +14,7 @@
 #include "control/locale_setup.h"
 #include "control/memory.h"
 #include "control/run_clock.h"
+#include "discovery/junction_guard.h"
 #include "discovery/walk.h"
 #include "match/assign_matchers.h"
 #include "match/wildcard.h"
@@ -161,6 +162,7 @@ void global_cleanup() {
   release_patterns(&g_settings.base_folder_list);
   release_patterns(&g_settings.line_list);
   release_search_roots();
+  release_junction_guard();
   release_ranges(&g_settings.date_ranges);
   release_ranges(&g_settings.size_ranges);
   release_ranges(&g_settings.folder_count_ranges);

@@ -42,6 +42,26 @@ bool word_is(const char* word, size_t length, const char* name) {
   return true;
 }
 
+// One or two hexadecimal digits and nothing else ("4F"); a sign or a blank is no digit.
+bool read_hex_color(const char* text, unsigned* out) {
+  size_t length = std::strlen(text);
+  if (length < 1 || length > 2) return false;
+  unsigned value = 0;
+  for (size_t i = 0; i < length; ++i) {
+    char c = ascii_upper(text[i]);
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    else
+      return false;
+    value = value * 16 + digit;
+  }
+  *out = value;
+  return true;
+}
+
 uint16_t base_color() {
   return g_settings.default_color == COLOR_UNSET ? 0x07 : g_settings.default_color;
 }
@@ -54,10 +74,7 @@ bool parse_color(const char* text, uint16_t* out) {
     value = base_color();
   } else {
     unsigned hex = 0;
-    int used = 0;
-    size_t length = std::strlen(text);
-    if (length >= 1 && length <= 2 && std::sscanf(text, "%x%n", &hex, &used) == 1 &&
-        static_cast<size_t>(used) == length) {
+    if (read_hex_color(text, &hex)) {
       value = static_cast<uint16_t>(hex);
     } else {
       bool background = false;

@@ -161,7 +161,7 @@ bool precise_local_time(uint64_t utc, uint64_t* local) {
     if (entry.state == HOUR_SEEN)
       entry.state = hour_is_uniform(hour, entry.shift) ? HOUR_UNIFORM : HOUR_MIXED;
     if (entry.state == HOUR_UNIFORM) {
-      *local = utc + entry.shift + TICKS_PER_HOUR;
+      *local = utc + entry.shift;
       return true;
     }
     return convert_by_rules(utc, local);

@@ -33,7 +33,12 @@ const E2ECase COLOR_CASES[] = {
      .tree = {file_node("a.exe", ""), file_node("d.doc", "")},
      .args = {"/W", "/R:*ANSI"},
      .env = {{"COLORDIR", RED_GREEN}},
-     .out = matches("[\\s\\S]*\n" + ansi("1;31;40", "a.exe") + " +d\\.doc +\n[\\s\\S]*")},
+     .check =
+         [](const RunResult& r, Fixture&) {
+           size_t cell = r.out.find(ansi("1;31;40", "a.exe") + " ");
+           EXPECT_NE(cell, std::string::npos) << r;
+           EXPECT_EQ(r.out.find('\x1b', cell + 20), std::string::npos) << "d.doc is not coloured";
+         }},
     {.name = "no-escapes-into-a-pipe-without-ansi",
      .tree = colour_tree(),
      .args = {"/B", "/A:-D"},

@@ -99,6 +99,9 @@ TEST_F(ColorTableTest, BadDefinitionsEndTheRun) {
       {"a:red;b c", "Malformed color definition for extensions b c:\na:red;b c\n"},
       {"", "Malformed color definition for extensions :\n\n"},
       {"exe:0A0", "Unknown color: 0A0 (in 0A0)\n"},
+      // A sign or a blank before a digit is no hexadecimal colour ("-2" would wrap to FFFE).
+      {"exe:-2", "Unknown color: -2 (in -2)\n"},
+      {"exe:+A", "Unknown color: +A (in +A)\n"},
       {"exe:red;txt:bright purple on blue", "Unknown color: purple (in bright purple on blue)\n"},
   };
   for (const Bad& c : cases) {
