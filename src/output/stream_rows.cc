@@ -8,8 +8,8 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "output/color_code_column.h"
 #include "output/color_console.h"
-#include "output/color_table.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
 #include "output/size_column.h"
@@ -25,14 +25,6 @@ uint32_t g_snapshot_room = 0;
 [[noreturn]] void out_of_memory() {
   print_message("Out of memory\n");
   fatal_exit();
-}
-
-void set_file_color(const FindData* entry) {
-  if (!direct_mode()) return;
-  char extension[MAX_NAME_CHARS + 1];
-  color_extension(entry->name, extension, sizeof extension);
-  uint16_t color;
-  if (find_color(entry->attributes, extension, &color)) set_color(color);
 }
 
 void store_file_facts(const FindData* entry) {
@@ -54,15 +46,20 @@ void emit_stream_sizes(const FindData* entry, uint64_t stream_size) {
   if (ListingRow* row = current_row()) row->compressed_size = stream_size;
 }
 
-// The columns that only a file has: blank, or unknown where the file's row shows a value.
-void emit_file_only_columns() {
+// The columns that only a file has: blank, or unknown where the file's row shows a value. The
+// fragment, colour-code and folder-count columns keep their width too, so that the stream's
+// name stays under its file's name.
+void emit_file_only_columns(uint16_t color) {
+  if (g_settings.fragment_display != 0) emit_field(FRAGMENTS, "%6s ", "");
   // [attribute letters]
   // [checksums]
   if (g_settings.show_links) emit_field(LINKS, "%s", "    ");
+  emit_color_code_column(color);
   // [version]
   if (g_settings.show_owner) emit_field(OWNER, "%-23s ", "?");
   if (g_settings.show_unique_id) emit_field(UNIQUE_ID, "%*s", 25, "");
   if (g_settings.show_descriptions) emit_field(DESCRIPTION, "%-40s", "");
+  if (g_settings.show_folder_counts) emit_field(FOLDER_COUNT, "%11s ", "");
 }
 
 void apply_name_case(char* text) {
@@ -130,12 +127,13 @@ void emit_stream_row(ListingRow* snapshot, const FindData* entry, const char* fu
   (void)full_path;  // the columns of a stream read nothing from the file itself
   // An empty emission opens the row, so that its raw facts have a place before any column.
   emit_field(NO_SLOT, "%s", "");
-  set_file_color(entry);
+  // The stream takes its file's colour, from the file's attributes and name.
+  uint16_t color = begin_entry_color(entry->attributes, entry->name);
   if (g_settings.show_times)
     render_time_fields(entry->access_time, entry->creation_time, entry->write_time);
   store_file_facts(entry);
   emit_stream_sizes(entry, stream_size);
-  emit_file_only_columns();
+  emit_file_only_columns(color);
   char stream[MAX_PATH_CHARS + 1];
   uint32_t length = stream_name_length < sizeof stream ? stream_name_length : sizeof stream - 1;
   std::memcpy(stream, stream_name, length);
@@ -144,6 +142,7 @@ void emit_stream_row(ListingRow* snapshot, const FindData* entry, const char* fu
   if (g_settings.show_name_length)
     emit_field(NAME_WIDTH, "%4u ", static_cast<unsigned>(length + std::strlen(name)));
   if (g_settings.show_hex_names) emit_hex_name(name, stream, length);
+  if (g_settings.show_short_names) emit_field(SHORT_NAME, "%-*s", 13, "");
   emit_field(PATH, "%s", display_path);
   emit_field(NAME, "%s%.*s", name, static_cast<int>(length), stream);
   if (g_settings.group_streams && !output_suppressed()) {

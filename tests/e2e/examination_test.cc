@@ -2,7 +2,9 @@
 // owners, fragments, allocated sizes, streams, recent times, names in hexadecimal, junction
 // targets, and what opening and closing leaves behind.
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -38,6 +40,19 @@ std::string grouped(uint64_t value) {
   std::string digits = std::to_string(value);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
   return digits;
+}
+
+// A socket "sock" beside the tree's other entries.
+void bind_socket(Fixture& fx) {
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::string path = fx.path("sock");
+  if (path.size() >= sizeof address.sun_path) return fx.skip("the fixture path is too long");
+  path.copy(address.sun_path, path.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0 || bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0)
+    fx.skip("no socket can be made here");
+  if (fd >= 0) close(fd);
 }
 
 void skip_without_allocation_map(Fixture& fx) {
@@ -142,6 +157,28 @@ const E2ECase EXAMINATION_CASES[] = {
      .args = columns({"/:"}),
      .out = matches(R"([\s\S]*\n +10 notes\.txt\n +5 notes\.txt:user\.comment:\$DATA\n +0 other\n)"
                     R"( +15 bytes in 2 files and 2 directories\.\n)")},
+    {.name = "stream-rows-keep-the-columns-of-their-file",
+     .tree = {file_node("notes.txt", "0123456789")},
+     .setup = [](Fixture& fx) { fx.xattr("notes.txt", "user.comment", "hello"); },
+     .args = {"/:", "/_", "/+DX", "/\\:#", "/X", "/K", "/M", "/A:-D"},
+     .check =
+         [](const RunResult& r, Fixture&) {
+           size_t file_row = r.out.find("notes.txt\n");
+           size_t stream_row = r.out.find("notes.txt:user.comment:$DATA");
+           ASSERT_NE(file_row, std::string::npos) << r;
+           ASSERT_NE(stream_row, std::string::npos) << r;
+           size_t file_column = file_row - (r.out.rfind('\n', file_row) + 1);
+           size_t stream_column = stream_row - (r.out.rfind('\n', stream_row) + 1);
+           EXPECT_EQ(file_column, stream_column) << "the stream's name stands under its file's\n"
+                                                 << r;
+         }},
+    {.name = "stream-rows-take-the-colour-of-their-file",
+     .tree = {file_node("notes.txt", "0123456789")},
+     .setup = [](Fixture& fx) { fx.xattr("notes.txt", "user.comment", "hello"); },
+     .args = {"/R:*ANSI", "/:", "/B", "/A:-D"},
+     .env = {{"COLORDIR", "txt:green"}},
+     .out = exact("\x1b[32;40mnotes.txt\x1b[37;40m\n"
+                  "\x1b[32;40mnotes.txt:user.comment:$DATA\x1b[37;40m\n")},
     {.name = "streams-stay-with-their-file-under-a-name-sort",
      .tree = {file_node("a", "1"), file_node("a-b", "2")},
      .setup = [](Fixture& fx) { fx.xattr("a", "user.z", "abc"); },
@@ -187,6 +224,22 @@ const E2ECase EXAMINATION_CASES[] = {
               link_node("up", "sub/../sub/inner")},
      .args = {"/B", "/A:D", "{root}\\sub\\j*", "{root}\\u*"},
      .out = exact("jump [{root}\\sub\\inner]\nup [{root}\\sub\\inner]\n")},
+    // A FIFO, a device and a socket are examined for their facts only: never opened for their
+    // content, which could block, act on the device or take a writer's data.
+    {.name = "special-files-are-never-opened-for-their-content",
+     .tree = {fifo_node("pipe"), link_node("null", "/dev/null")},
+     .setup = bind_socket,
+     .args = {"/-T", "/NF", "/A:-D", "/T:=", "/_", "/@", "/!"},
+     .check =
+         [](const RunResult& r, Fixture&) {
+           for (const char* name : {"null", "pipe", "sock"}) {
+             EXPECT_TRUE(meets(has_line(" +0 +_0 @1  " + std::string(name)), r.out)) << r;
+             EXPECT_NE(r.out.find("Can't open " + std::string(name) +
+                                  " and restore file times: Access is denied. (Code 00000005)\n"),
+                       std::string::npos)
+                 << r;
+           }
+         }},
 };
 INSTANTIATE_TEST_SUITE_P(Examination, E2ETable, ::testing::ValuesIn(EXAMINATION_CASES), case_name);
 
