@@ -4,7 +4,6 @@
 
 #include "control/driver.h"
 #include "control/failure.h"
-#include "platform/errors.h"
 #include "output/color_console.h"
 #include "platform/errors.h"
 #include "platform/process.h"
@@ -12,7 +11,9 @@
 OutputState g_output;
 std::mutex console_lock;
 
-FILE* message_stream() { return g_output.message_stream ? g_output.message_stream : stderr; }
+FILE* message_stream() {
+  return g_output.message_stream ? g_output.message_stream : stderr;
+}
 
 // A listing that goes to a file or a pipe is written in pieces of this size instead of the
 // stream's default of one file-system block: a long listing then needs a sixteenth of the writes.
@@ -104,10 +105,12 @@ void redirect_output(const char* value) {
     ++file;
   }
   FILE* test = open_file_stream(file, mode);
-  if (!test) usage_error("Unable to open output file \"%s\"\n%s\n", file, format_system_error(last_error()));
+  if (!test)
+    usage_error("Unable to open output file \"%s\"\n%s\n", file, format_system_error(last_error()));
   std::fclose(test);
   if (!reopen_stdout(file, mode))
     usage_error("Unable to redirect output to file \"%s\"\n%s\n", file,
                 format_system_error(last_error()));
+  g_output.stdout_to_file = true;
   enlarge_output_buffer();
 }

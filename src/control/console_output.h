@@ -19,6 +19,7 @@ struct OutputState {
   uint32_t screen_width = 0;
   uint32_t rows_on_page = 0;
   bool color_restore_due = true;
+  bool stdout_to_file = false;  // />:file moved standard output from the terminal to a file
 };
 extern OutputState g_output;
 // Serialises every console colour change between the main thread and the Ctrl-C handler.

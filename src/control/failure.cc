@@ -50,6 +50,8 @@ void pause_before_exit() {
 }
 
 void fatal_exit() {
+  // A fatal error may come in the middle of a coloured row: the terminal gets its colour back.
+  restore_color_and_stop_restores();
   std::fflush(stdout);
   if (!g_settings.orderly_fatal_exit) abnormal_termination();
   pause_before_exit();

@@ -10,6 +10,9 @@
 namespace {
 
 uint16_t g_current_color = COLOR_UNSET;
+// False once the output may have lost what was written to it: the next colour is written
+// whatever it is.
+bool g_color_known = true;
 
 // Until a colour is set, the output shows what it showed at start.
 uint16_t color_in_force() {
@@ -17,20 +20,30 @@ uint16_t color_in_force() {
   return g_output.console_available ? g_output.console.attributes : 0x07;
 }
 
+// The colour the terminal on standard output showed at start. The ANSI codes cannot bring it
+// back (after "1;" the intensity stays on), so it is written as the terminal's own reset.
+bool terminal_start_colour(uint16_t attributes) {
+  return !g_output.redirected && g_output.console_available &&
+         attributes == g_output.console.attributes;
+}
+
 // Writes the colour unless one of set_color's reasons says no; a restore after the last one
 // is refused by the callers.
 void apply_color(uint16_t attributes) {
   if (g_settings.color_disabled || color_table_empty() || attributes == COLOR_UNSET) return;
   if (g_output.redirected && !g_settings.ansi_colors) return;
-  if (attributes == color_in_force()) return;
-  if (g_settings.ansi_colors) {
+  if (g_color_known && attributes == color_in_force()) return;
+  if (g_settings.ansi_colors && !terminal_start_colour(attributes)) {
     char sequence[32];
     ansi_color_sequence(attributes, sequence, sizeof sequence);
     std::fputs(sequence, stdout);
-  } else {
+  } else if (!g_output.stdout_to_file) {
+    // The terminal's colours belong to the terminal: a file that took over standard output
+    // gets escape sequences only under /R:*ANSI.
     set_console_attributes(stdout, attributes);
   }
   g_current_color = attributes;
+  g_color_known = true;
 }
 
 bool restore_allowed() {
@@ -63,8 +76,16 @@ void reset_color() {
 
 void restore_color_and_stop_restores() {
   std::lock_guard<std::mutex> hold(console_lock);
-  g_output.color_restore_due = false;
-  if ((!g_output.redirected || g_settings.ansi_colors) && g_output.console_available)
-    apply_color(g_settings.default_color);
+  if (g_output.color_restore_due) {
+    g_output.color_restore_due = false;
+    if ((!g_output.redirected || g_settings.ansi_colors) && g_output.console_available) {
+      g_color_known = false;
+      apply_color(g_settings.default_color);
+    }
+  }
   std::fflush(stdout);
+}
+
+void forget_current_color() {
+  g_color_known = false;
 }

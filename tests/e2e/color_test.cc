@@ -1,5 +1,8 @@
 // Colours by extension and attribute: ANSI sequences, terminal colours, the colour-code column,
 // the ":C" colour filter, colour files and the messages of bad definitions.
+#include <fstream>
+#include <iterator>
+
 #include "harness.h"
 
 namespace e2e {
@@ -24,6 +27,21 @@ const E2ECase COLOR_CASES[] = {
      .env = {{"COLORDIR", RED_GREEN}},
      .out = exact(ansi("1;31;40", "a.exe") + "\n" + ansi("1;31;40", "b.com") + "\n" +
                   ansi("32;40", "c.txt") + "\nd.doc\nnoext\n")},
+    // The line limit ends the run before the next row is coloured, so no colour is left over.
+    {.name = "line-limit-leaves-no-colour",
+     .tree = colour_tree(),
+     .args = {"/B", "/A:-D", "/R:*ANSI", "/>1"},
+     .env = {{"COLORDIR", RED_GREEN}},
+     .out = exact(ansi("1;31;40", "a.exe") + "\n")},
+    {.name = "summary-only-writes-no-colours",
+     .tree = colour_tree(),
+     .args = {"/U", "/R:*ANSI"},
+     .env = {{"COLORDIR", RED_GREEN}},
+     .check =
+         [](const RunResult& r, Fixture&) {
+           EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r;
+           EXPECT_NE(r.out.find("files"), std::string::npos) << r;
+         }},
     {.name = "ansi-sequences-in-direct-mode",
      .tree = {file_node("c.txt", "")},
      .args = {"/B", "/O:U", "/R:*ANSI"},
@@ -106,6 +124,12 @@ const E2ECase COLOR_CASES[] = {
      .out = exact("Error opening color file missing.ini\n"),
      .err = contains("abnormal program termination"),
      .status = 3},
+    {.name = "colour-file-that-is-a-folder",
+     .tree = {dir_node("colors.ini")},
+     .args = {"/R:colors.ini"},
+     .out = exact("Error opening color file colors.ini\n"),
+     .err = contains("abnormal program termination"),
+     .status = 3},
     {.name = "colour-option-without-a-file",
      .args = {"/R:"},
      .out = matches("[\\s\\S]*\nNeed color file: /R:\n"),
@@ -133,6 +157,30 @@ const E2ECase COLOR_CASES[] = {
     {.name = "colours-on-a-terminal",
      .tree = {file_node("a.exe", ""), file_node("d.doc", "")},
      .args = {"/B"},
+     .env = {{"COLORDIR", RED_GREEN}},
+     .terminal = {24, 80, {}},
+     .check =
+         [](const RunResult& r, Fixture&) {
+           EXPECT_NE(r.out.find("\x1b[1;31;40ma.exe\x1b[0m"), std::string::npos) << r;
+           EXPECT_EQ(r.out.find("\x1b", r.out.find("d.doc")), std::string::npos) << r;
+         }},
+    {.name = "output-file-named-at-a-terminal-gets-no-colours",
+     .tree = {file_node("a.exe", ""), file_node("d.doc", "")},
+     .args = {"/B", "/>:out.txt"},
+     .env = {{"COLORDIR", RED_GREEN}},
+     .terminal = {24, 80, {}},
+     .check =
+         [](const RunResult& r, Fixture& fx) {
+           std::ifstream in(fx.path("out.txt"));
+           std::string listed((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+           EXPECT_NE(listed.find("a.exe\n"), std::string::npos) << listed;
+           EXPECT_EQ(listed.find('\x1b'), std::string::npos) << listed;
+           (void)r;
+         }},
+    {.name = "ansi-on-a-terminal-restores-with-the-terminal-reset",
+     .tree = {file_node("a.exe", ""), file_node("d.doc", "")},
+     .args = {"/B", "/R:*ANSI"},
      .env = {{"COLORDIR", RED_GREEN}},
      .terminal = {24, 80, {}},
      .check =

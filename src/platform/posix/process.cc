@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -165,7 +166,17 @@ FILE* open_file_stream(const char* path, const char* mode) {
   char native[NATIVE_PATH_SIZE];
   if (!native_path(path, native)) return nullptr;
   FILE* stream = fopen(native, mode);
-  if (stream == nullptr) set_path_error(native, errno);
+  if (stream == nullptr) {
+    set_path_error(native, errno);
+    return nullptr;
+  }
+  // A folder opens for reading here but is no file to read: refuse it as Windows does.
+  struct stat status;
+  if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    fclose(stream);
+    set_last_error(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   return stream;
 }
 
@@ -184,7 +195,9 @@ bool reopen_stdout(const char* path, const char* mode) {
 
 static void (*exit_interceptor)(int status) = nullptr;
 
-void set_exit_interceptor(void (*interceptor)(int status)) { exit_interceptor = interceptor; }
+void set_exit_interceptor(void (*interceptor)(int status)) {
+  exit_interceptor = interceptor;
+}
 
 void abnormal_termination() {
   if (exit_interceptor) exit_interceptor(3);
