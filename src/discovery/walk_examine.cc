@@ -31,7 +31,8 @@ bool passes_link_filter(const WalkEntry* entry) {
 }  // namespace
 
 bool examine_entry(WalkEntry* entry) {
-  if (entry->ftp || !g_settings.examination_needed) return true;
+  // An FTP entry is never opened, and it has no facts for the link filter either.
+  if (entry->ftp || !g_settings.examination_needed) return passes_link_filter(entry);
   entry->examined =
       open_for_examination(entry->full_path, &entry->data, &entry->handle, &entry->handle_times);
   if (entry->examined && facts_wanted())

@@ -83,8 +83,10 @@ void print_row(PrintState* state, const ListingRow* row) {
   if (!row) row = empty_listing_row();
   RowParts parts;
   select_row_parts(row, &parts);
-  select_row_color(row);
+  // The colour comes after the line count: the paging prompt and the end at the line limit then
+  // meet the default colour.
   paging_check(printed_row_width(row, parts, state->widths));
+  select_row_color(row);
   TextSink sink = {state->out ? state->out : stdout, 0};
   format_row(&sink, row, parts, state->widths, state->format);
   reset_color();

@@ -11,6 +11,7 @@
 #include "cmdline/settings.h"
 #include "control/memory.h"
 #include "discovery/fragments.h"
+#include "discovery/walk_examine.h"
 #include "platform/time.h"
 
 namespace {
@@ -131,6 +132,43 @@ TEST_F(ExaminationTimes, FoldersGetNoHandleAndMessagesNeedTheSwitch) {
                                    " for examination: Access is denied. (Code 00000005)\n"
                              : "");
     finish_examination(&handle, "unused", &times);  // nothing to close
+  }
+}
+
+// The link filter keeps an entry by its link count; one without facts (an FTP entry, a file that
+// cannot be opened) counts no link.
+TEST_F(ExaminationTimes, LinkFilterCountsNoLinkWithoutFacts) {
+  tmp_.write_file("file", "x");
+  std::string file = tmp_.windows("file");
+  std::string missing = tmp_.windows("missing");
+  struct Row {
+    const char* what;
+    const char* path;
+    bool ftp;
+    int threshold;  // show_links
+    bool reverse;   // /&-@n
+    bool kept;
+  };
+  const Row rows[] = {
+      {"one link is below two", file.c_str(), false, 2, false, false},
+      {"reversed: kept", file.c_str(), false, 2, true, true},
+      {"one link is at least one", file.c_str(), false, 1, false, true},
+      {"a file that cannot be opened", missing.c_str(), false, 2, false, false},
+      {"reversed: kept", missing.c_str(), false, 2, true, true},
+      {"an FTP entry", "ftp.example.org/a", true, 2, false, false},
+      {"reversed: kept", "ftp.example.org/a", true, 2, true, true},
+      {"plain /@ keeps it", "ftp.example.org/a", true, 1, false, true},
+  };
+  for (const Row& row : rows) {
+    g_settings.show_links = row.threshold;
+    g_settings.duplicate_reverse = row.reverse;
+    g_settings.examination_needed = true;
+    WalkEntry entry = {};
+    entry.full_path = row.path;
+    entry.ftp = row.ftp;
+    EXPECT_EQ(examine_entry(&entry), row.kept) << row.what << " " << row.path;
+    release_entry(&entry);
+    EXPECT_FALSE(examination_handle_valid(&entry.handle));
   }
 }
 

@@ -66,24 +66,43 @@ TEST_F(SetColorTest, WritesOnlyWhenAColourMustChange) {
     bool redirected;
     bool disabled;
     bool empty_table;
+    bool unknown;             // forget_current_color first
     std::vector<int> colors;  // -1: reset_color
     const char* expected;
   };
   const Case cases[] = {
-      {"ansi into a pipe", true, true, false, false, {0x0C, 0x0C, -1}, "\x1b[1;31;40m\x1b[37;40m"},
-      {"start colour needs nothing", true, true, false, false, {0x07, -1}, ""},
-      {"pipe without ansi", false, true, false, false, {0x0C, -1}, ""},
-      {"disabled", true, true, true, false, {0x0C, -1}, ""},
-      {"empty table", true, true, false, true, {0x0C, -1}, ""},
-      {"no colour", true, true, false, false, {COLOR_UNSET}, ""},
+      {"ansi into a pipe",
+       true,
+       true,
+       false,
+       false,
+       false,
+       {0x0C, 0x0C, -1},
+       "\x1b[1;31;40m\x1b[37;40m"},
+      {"start colour needs nothing", true, true, false, false, false, {0x07, -1}, ""},
+      // After forget_current_color the colour is written once, even the one in force.
+      {"restore of an unknown colour", true, true, false, false, true, {-1, -1}, "\x1b[37;40m"},
+      {"unknown colour", true, true, false, false, true, {0x07, 0x07}, "\x1b[37;40m"},
+      {"pipe without ansi", false, true, false, false, true, {0x0C, -1}, ""},
+      {"disabled", true, true, true, false, true, {0x0C, -1}, ""},
+      {"empty table", true, true, false, true, true, {0x0C, -1}, ""},
+      {"no colour", true, true, false, false, false, {COLOR_UNSET}, ""},
       // The console's own attributes; no restore without console information.
-      {"terminal", false, false, false, false, {0x4F, 0x02, -1}, "\x1b[1;37;41m\x1b[22;32;40m"},
+      {"terminal",
+       false,
+       false,
+       false,
+       false,
+       false,
+       {0x4F, 0x02, -1},
+       "\x1b[1;37;41m\x1b[22;32;40m"},
   };
   for (const Case& c : cases) {
     g_settings.ansi_colors = c.ansi;
     g_output.redirected = c.redirected;
     g_settings.color_disabled = c.disabled;
     if (c.empty_table) release_color_table();
+    if (c.unknown) forget_current_color();
     ::testing::internal::CaptureStdout();
     for (int color : c.colors) {
       if (color < 0)
@@ -107,6 +126,32 @@ TEST_F(SetColorTest, NoColourChangeAfterTheLastRestore) {
   set_color(0x02);
   reset_color();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\x1b[1;31;40m\x1b[37;40m");
+  g_output.color_restore_due = true;
+}
+
+// ANSI codes leave an intense foreground on after "37;40m": on the terminal the colour of the
+// start is put back with the terminal's own reset instead, as without ANSI mode.
+TEST_F(SetColorTest, AnsiOnTheTerminalRestoresWithTheTerminalsReset) {
+  g_output.redirected = false;
+  g_output.console_available = true;
+  g_output.console.attributes = 0x07;
+  ::testing::internal::CaptureStdout();
+  set_color(0x0C);
+  set_color(0x02);
+  reset_color();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\x1b[1;31;40m\x1b[32;40m\x1b[0m");
+}
+
+// A terminal drops the output still queued when Ctrl-C arrives, the row's own restore with it:
+// the last restore is written even when the default colour was the last one set, and only once.
+TEST_F(SetColorTest, LastRestoreIsWrittenWhateverWasSetBefore) {
+  g_output.console_available = true;
+  ::testing::internal::CaptureStdout();
+  set_color(0x0C);
+  reset_color();
+  restore_color_and_stop_restores();
+  restore_color_and_stop_restores();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\x1b[1;31;40m\x1b[37;40m\x1b[37;40m");
   g_output.color_restore_due = true;
 }
 

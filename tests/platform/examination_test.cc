@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -48,6 +50,21 @@ class ExaminationTest : public ::testing::Test {
   bool set_attribute(const std::string& name, const char* attribute, const std::string& value) {
     return setxattr(folder_.native(name).c_str(), attribute, value.data(), value.size(), 0) == 0;
   }
+  // A FIFO "fifo", a socket "socket" and a link "null" to a device, none of which holds content
+  // that examination may read.
+  void make_special_files() {
+    ASSERT_EQ(mkfifo(folder_.native("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/null", folder_.native("null").c_str()), 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::string path = folder_.native("socket");
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+  }
 
   TempFolder folder_;
   std::vector<ExaminationHandle> handles_;
@@ -57,31 +74,47 @@ TEST_F(ExaminationTest, OpenRefusesFoldersAndMissingFilesUnlessTheEntryItselfIsA
   folder_.make_folder("folder");
   folder_.write_file("file", "x");
   ASSERT_EQ(symlink("folder", folder_.native("junction").c_str()), 0);
+  make_special_files();
   struct Row {
-    const char* name;
+    const char* name;  // in the folder, or a whole path
     ExaminationAccess access;
     uint32_t flags;
-    uint32_t error;  // ERROR_SUCCESS: opens
+    uint32_t error;          // ERROR_SUCCESS: opens
+    ExaminationAccess held;  // what the handle may do once opened
   };
   const Row rows[] = {
-      {"file", EXAMINE_READ_WRITE, EXAMINE_FOLLOW, ERROR_SUCCESS},
-      {"file", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_SUCCESS},
-      {"folder", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED},
-      {"folder", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED},
-      {"folder", EXAMINE_READ_WRITE, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED},
-      {"junction", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED},
-      {"folder", EXAMINE_READ_WRITE, EXAMINE_REPARSE_POINT, ERROR_SUCCESS},
-      {"junction", EXAMINE_READ_WRITE, EXAMINE_REPARSE_POINT, ERROR_SUCCESS},
-      {"missing", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_FILE_NOT_FOUND},
-      {"nowhere\\missing", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_PATH_NOT_FOUND},
+      {"file", EXAMINE_READ_WRITE, EXAMINE_FOLLOW, ERROR_SUCCESS, EXAMINE_READ_WRITE},
+      {"file", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_SUCCESS, EXAMINE_ATTRIBUTES},
+      {"folder", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"folder", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"folder", EXAMINE_READ_WRITE, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"junction", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"folder", EXAMINE_READ_WRITE, EXAMINE_REPARSE_POINT, ERROR_SUCCESS, EXAMINE_READ},
+      {"junction", EXAMINE_READ_WRITE, EXAMINE_REPARSE_POINT, ERROR_SUCCESS, EXAMINE_ATTRIBUTES},
+      {"missing", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_FILE_NOT_FOUND, EXAMINE_ATTRIBUTES},
+      {"nowhere\\missing", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_PATH_NOT_FOUND, EXAMINE_ATTRIBUTES},
+      // Only a regular file is opened for its content: opening a device may act on it, reading
+      // a FIFO takes what its writer meant for another reader. Their facts can still be read.
+      {"fifo", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"fifo", EXAMINE_READ_WRITE, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"fifo", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_SUCCESS, EXAMINE_ATTRIBUTES},
+      {"socket", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"socket", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_SUCCESS, EXAMINE_ATTRIBUTES},
+      {"null", EXAMINE_READ, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"null", EXAMINE_READ_WRITE, EXAMINE_FOLLOW, ERROR_ACCESS_DENIED, EXAMINE_ATTRIBUTES},
+      {"null", EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, ERROR_SUCCESS, EXAMINE_ATTRIBUTES},
+      {"C:\\dev\\null", EXAMINE_READ_WRITE, EXAMINE_REPARSE_POINT, ERROR_SUCCESS,
+       EXAMINE_ATTRIBUTES},
+      {"fifo", EXAMINE_READ, EXAMINE_REPARSE_POINT, ERROR_SUCCESS, EXAMINE_ATTRIBUTES},
   };
   for (const Row& row : rows) {
     ExaminationHandle handle;
-    bool opened =
-        open_examination_handle(folder_.windows(row.name).c_str(), row.access, row.flags, &handle);
+    std::string path = std::strncmp(row.name, "C:", 2) == 0 ? row.name : folder_.windows(row.name);
+    bool opened = open_examination_handle(path.c_str(), row.access, row.flags, &handle);
     EXPECT_EQ(opened, row.error == ERROR_SUCCESS) << row.name << " " << row.access;
     EXPECT_EQ(examination_handle_valid(&handle), opened);
     if (opened) {
+      EXPECT_EQ(handle.access, row.held) << row.name << " " << row.access;
       EXPECT_TRUE(close_examination_handle(&handle));
     } else {
       EXPECT_EQ(last_error(), row.error) << row.name << " " << row.access;
@@ -198,6 +231,16 @@ TEST_F(ExaminationTest, AllocationMapRunsCoverTheDataAndItsHoles) {
     struct statvfs volume;
     ASSERT_EQ(statvfs(folder_.native().c_str(), &volume), 0);
     EXPECT_EQ(runs[0].next_vcn, 8u * 4096 / volume.f_bsize);
+  }
+}
+
+TEST_F(ExaminationTest, SpecialFilesHaveNoAllocationMap) {
+  make_special_files();
+  for (const char* name : {"fifo", "socket", "null"}) {
+    ExaminationHandle handle = open(name, EXAMINE_ATTRIBUTES);
+    uint32_t error;
+    EXPECT_TRUE(runs_of(&handle, &error).empty()) << name;
+    EXPECT_EQ(error, ERROR_HANDLE_EOF) << name;
   }
 }
 

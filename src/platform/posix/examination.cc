@@ -34,8 +34,22 @@ bool is_folder(int fd) {
   return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Follows a final link; a folder is refused as it is without backup semantics.
+// A FIFO, socket or device node: opening one for its content may act on it (a terminal, a
+// watchdog, a tape) and reading a FIFO takes what its writer meant for another reader, so only
+// their facts are read. `follow` says whether a final link leads to what is asked about.
+bool is_special(const char* native, bool follow) {
+  struct stat st;
+  if ((follow ? stat(native, &st) : lstat(native, &st)) != 0) return false;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+}
+
+// Follows a final link; a folder is refused as it is without backup semantics, and a special
+// file is opened only for its facts.
 int open_following(const char* native, ExaminationAccess access) {
+  if (access != EXAMINE_ATTRIBUTES && is_special(native, true)) {
+    errno = EACCES;
+    return -1;
+  }
   int fd = open(native, access_flags(access) | COMMON_FLAGS);
   if (fd < 0) return -1;
   if (access != EXAMINE_READ_WRITE && is_folder(fd)) {
@@ -47,8 +61,10 @@ int open_following(const char* native, ExaminationAccess access) {
 }
 
 // Opens the entry itself: a link is held as a link (Linux holds one only with O_PATH), a folder
-// asked for writing is opened for reading (its times can still be set by its owner).
+// asked for writing is opened for reading (its times can still be set by its owner), a special
+// file is held for its facts only.
 int open_entry_itself(const char* native, ExaminationAccess* access) {
+  if (*access != EXAMINE_ATTRIBUTES && is_special(native, false)) *access = EXAMINE_ATTRIBUTES;
   int fd = open(native, access_flags(*access) | COMMON_FLAGS | O_NOFOLLOW);
   if (fd >= 0 || *access == EXAMINE_ATTRIBUTES) return fd;
   if (errno == ELOOP) {

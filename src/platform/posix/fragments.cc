@@ -101,11 +101,21 @@ bool retrieval_pointers(const ExaminationHandle* handle, uint64_t starting_vcn,
     set_last_error(ERROR_INVALID_HANDLE);
     return false;
   }
+  // Only a regular file has clusters. Anything else is never opened again for the map: that
+  // would open a device, or fail for a socket.
+  struct stat st;
+  if (fstat(examination_fd(handle), &st) != 0) {
+    set_last_error_from_errno(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    set_last_error(ERROR_HANDLE_EOF);
+    return false;
+  }
   bool opened;
   int fd = mapping_fd(handle, &opened);
-  struct stat st;
   struct statfs volume;
-  if (fd < 0 || fstat(fd, &st) != 0 || fstatfs(fd, &volume) != 0) {
+  if (fd < 0 || fstatfs(fd, &volume) != 0) {
     set_last_error_from_errno(errno);
     if (opened) close(fd);
     return false;
@@ -114,7 +124,7 @@ bool retrieval_pointers(const ExaminationHandle* handle, uint64_t starting_vcn,
   uint64_t start = starting_vcn * cluster;
   Run run = {0, 0, 0, false, false};
   ExtentBatch batch;
-  bool ok = S_ISREG(st.st_mode);
+  bool ok = true;
   for (uint64_t from = start; ok && start < FIEMAP_MAX_OFFSET;) {
     ok = read_extents(fd, from, &batch);
     if (!ok || !merge_batch(batch, start, &run)) break;
@@ -125,7 +135,7 @@ bool retrieval_pointers(const ExaminationHandle* handle, uint64_t starting_vcn,
   }
   int err = errno;
   if (opened) close(fd);
-  if (S_ISREG(st.st_mode) && !ok) {
+  if (!ok) {
     set_last_error_from_errno(err);
     return false;
   }
