@@ -27,14 +27,7 @@ bool keep_row_for_line_patterns(ListingRow* row) {
   bool drop = match_line_patterns(list, row->text, DISABLE, trace) ||
               (g_line_enable_patterns && !match_line_patterns(list, row->text, ENABLE, trace));
   if (!drop) return true;
-  if (row->is_directory) {
-    --g_listing_totals.directories;
-  } else {
-    --g_listing_totals.files;
-    if (row->is_compressed) --g_listing_totals.compressed_files;
-  }
-  g_listing_totals.bytes -= row->size;
-  g_listing_totals.compressed_bytes -= row->compressed_size;
+  subtract_row_totals(row);
   return false;
 }
 

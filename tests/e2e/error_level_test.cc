@@ -55,6 +55,22 @@ const E2ECase ERROR_LEVEL_CASES[] = {
      .tree = THREE_FILES,
      .args = {"/D:!7=5", "/E:F", "/B", "a.txt", "missing.txt"},
      .status = 1},
+    // Rows that the line filter drops give back what they counted, no more: a link to a file
+    // was counted as a directory, a stream row as nothing, a folder's walked size not at all
+    // without /\:S.
+    {.name = "dropped-file-link-leaves-the-files",
+     .tree = {size_node("a.txt", 6), link_node("l.txt", "a.txt")},
+     .args = {"/E:F", "/=:!*l.txt"},
+     .status = 1},
+    {.name = "dropped-stream-row-leaves-the-files",
+     .tree = {size_node("a.txt", 6)},
+     .setup = [](Fixture& fx) { fx.xattr("a.txt", "user.note", "hello"); },
+     .args = {"/E:F", "/:", "/=:!*note*"},
+     .status = 1},
+    {.name = "dropped-folder-leaves-the-bytes",
+     .tree = {size_node("a.txt", 6), size_node("d/x", 8)},
+     .args = {"/E:B", "/\\:#", "/=:!* d"},
+     .status = 14},
 };
 INSTANTIATE_TEST_SUITE_P(ErrorLevel, E2ETable, ::testing::ValuesIn(ERROR_LEVEL_CASES), case_name);
 

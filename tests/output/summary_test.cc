@@ -14,6 +14,7 @@
 #include "discovery/walk.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
+#include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/volume.h"
 
@@ -165,6 +166,64 @@ TEST_F(SummaryTest, CompressionAddsItsTwoLines) {
 TEST_F(SummaryTest, NothingListedNothingSummed) {
   add_roots({{"C:", "\\a\\"}});
   EXPECT_EQ(summary(false), "");
+}
+
+// A row that leaves the listing takes back exactly what it counted when it was made: the walker
+// counts folders and reparse points (file links included) as directories, stream rows not at
+// all, and the size column adds a folder's size only under /\:S and a junction's never.
+TEST(RowTotals, ADroppedRowTakesBackWhatItCounted) {
+  constexpr uint32_t DIR = FILE_ATTRIBUTE_DIRECTORY;
+  constexpr uint32_t LINK = FILE_ATTRIBUTE_REPARSE_POINT;
+  ListingRow parent = {};
+  struct Case {
+    const char* name;
+    uint32_t attributes;
+    bool is_directory;
+    bool is_compressed;
+    bool stream;
+    bool folder_sizes;
+    ListingTotals expected;  // from {10, 10, 10000, 5, 5000}
+  } cases[] = {
+      {"file", 0x20, false, false, false, false, {9, 10, 9000, 5, 4500}},
+      {"compressed file", 0x820, false, true, false, false, {9, 10, 9000, 4, 4500}},
+      {"link to a file", LINK, false, false, false, false, {10, 9, 9000, 5, 4500}},
+      {"folder", DIR, true, false, false, false, {10, 9, 10000, 5, 4500}},
+      {"folder under folder sizes", DIR, true, false, false, true, {10, 9, 9000, 5, 4500}},
+      {"junction", DIR | LINK, true, false, false, true, {10, 9, 10000, 5, 4500}},
+      {"stream of a file", 0x20, false, false, true, false, {10, 10, 9000, 5, 5000}},
+      {"stream of a folder", DIR, true, false, true, false, {10, 10, 10000, 5, 5000}},
+  };
+  Settings saved = g_settings;
+  ListingTotals saved_totals = g_listing_totals;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_settings.show_folder_sizes = c.folder_sizes;
+    g_listing_totals = {10, 10, 10000, 5, 5000};
+    ListingRow row = {};
+    row.attributes = c.attributes;
+    row.is_directory = c.is_directory;
+    row.is_compressed = c.is_compressed;
+    row.parent = c.stream ? &parent : nullptr;
+    row.size = 1000;
+    row.compressed_size = 500;
+    subtract_row_totals(&row);
+    const ListingTotals& t = g_listing_totals;
+    EXPECT_EQ((std::vector<uint64_t>{t.files, t.directories, t.bytes, t.compressed_files,
+                                     t.compressed_bytes}),
+              (std::vector<uint64_t>{c.expected.files, c.expected.directories, c.expected.bytes,
+                                     c.expected.compressed_files, c.expected.compressed_bytes}));
+  }
+  // A total never wraps below zero, whatever a row claims to have counted.
+  g_listing_totals = {0, 0, 100, 0, 0};
+  ListingRow big = {};
+  big.size = 1000;
+  big.compressed_size = 1;
+  subtract_row_totals(&big);
+  EXPECT_EQ(g_listing_totals.files, 0u);
+  EXPECT_EQ(g_listing_totals.bytes, 0u);
+  EXPECT_EQ(g_listing_totals.compressed_bytes, 0u);
+  g_listing_totals = saved_totals;
+  g_settings = saved;
 }
 
 }  // namespace
