@@ -70,16 +70,20 @@ void prepare_shown_names(const WalkEntry* entry, ShownNames* shown) {
 
 void emit_compression(const WalkEntry* entry) {
   if (g_settings.compression_display != 1 && g_settings.compression_display != 2) return;
-  uint64_t compressed = entry->size;
+  // A folder adds no bytes of its own unless folder sizes are shown (a walked size stays out of
+  // the byte total), so it adds none to the compressed bytes either.
+  uint64_t size = entry->size;
+  if (is_folder_like(entry->data.attributes) && !g_settings.show_folder_sizes) size = 0;
+  uint64_t compressed = size;
   uint32_t kind = SIZE_NO_ATTRIBUTES;
   uint32_t attributes = entry->data.attributes;
   if (!entry->ftp && (attributes & FILE_ATTRIBUTE_COMPRESSED) &&
       compressed_file_size(entry->full_path, &compressed)) {
     kind = attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
   } else {
-    compressed = entry->size;
+    compressed = size;
   }
-  emit_compression_column(&entry->handle, entry->size, compressed, kind);
+  emit_compression_column(&entry->handle, size, compressed, kind);
 }
 
 void emit_links(const WalkEntry* entry) {

@@ -67,6 +67,11 @@ const E2ECase ERROR_LEVEL_CASES[] = {
      .setup = [](Fixture& fx) { fx.xattr("a.txt", "user.note", "hello"); },
      .args = {"/E:F", "/:", "/=:!*note*"},
      .status = 1},
+    // A folder's walked size is no byte of the listing, compressed or not: nothing was saved.
+    {.name = "walked-folder-size-saves-nothing",
+     .tree = {size_node("a.txt", 6), size_node("d/x", 8)},
+     .args = {"/E:SC", "/C", "/\\:#"},
+     .status = 0},
     {.name = "dropped-folder-leaves-the-bytes",
      .tree = {size_node("a.txt", 6), size_node("d/x", 8)},
      .args = {"/E:B", "/\\:#", "/=:!* d"},
