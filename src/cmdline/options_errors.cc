@@ -89,7 +89,7 @@ void append_level_code(uint32_t code, int level) {
 }
 
 [[noreturn]] void level_codes_expected(const char* text) {
-  usage_error("/D:!level,code[,code...] expected: %s", text);
+  usage_error("/D:!level,code[,code...] expected: %s\n", text);
 }
 
 }  // namespace

@@ -110,12 +110,12 @@ TEST_F(ErrorOptions, OtherDebugFormsStillWork) {
 
 TEST_F(ErrorOptions, RefusedLevelCodes) {
   check_refusals({
-      {{"/D:!x"}, "/D:!level,code[,code...] expected: x"},
-      {{"/D:!=5"}, "/D:!level,code[,code...] expected: =5"},
-      {{"/D:!2"}, "/D:!level,code[,code...] expected: 2"},
-      {{"/D:!2=5;6"}, "/D:!level,code[,code...] expected: ;6"},
-      {{"/D:!2=5,,6"}, "/D:!level,code[,code...] expected: ,6"},
-      {{"/D:!2=x"}, "/D:!level,code[,code...] expected: x"},
+      {{"/D:!x"}, "/D:!level,code[,code...] expected: x\n"},
+      {{"/D:!=5"}, "/D:!level,code[,code...] expected: =5\n"},
+      {{"/D:!2"}, "/D:!level,code[,code...] expected: 2\n"},
+      {{"/D:!2=5;6"}, "/D:!level,code[,code...] expected: ;6\n"},
+      {{"/D:!2=5,,6"}, "/D:!level,code[,code...] expected: ,6\n"},
+      {{"/D:!2=x"}, "/D:!level,code[,code...] expected: x\n"},
       {{"/!x"}, "Illegal argument: /!x\n"},
   });
 }
