@@ -1,5 +1,6 @@
 #include "discovery/recursion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -79,9 +80,26 @@ void trace_not_interesting() {
   if (g_settings.trace) std::printf("%5u>Not interesting directory.\n", TRACE_NOT_INTERESTING);
 }
 
-// Reads the subfolders that may be entered (before the guard and the exclusion list) from a
-// names-only search of drive, folder and "*".
-void read_subfolders(const ChildSource& source, char* search_text, EntryList* subfolders) {
+// The trace of the search moving on from the entry `i` of `entries`, which holds every entry
+// of the search while tracing.
+void trace_recursed_next(const EntryList& entries, uint32_t i) {
+  if (!g_settings.trace) return;
+  bool more = i + 1 < entries.count;
+  std::printf("%5u>Got recursed next name? FindNextFile=%08lX(%s)\n", TRACE_RECURSED_NEXT,
+              more ? 1ul : 0xFFFFFFFFul, more ? entries.items[i + 1].name : "n/a");
+}
+
+// A subfolder that the normal schedule may enter, before the guard and the exclusion list.
+bool may_enter(const FindData& entry) {
+  bool hidden_refused =
+      (entry.attributes & FILE_ATTRIBUTE_HIDDEN) && !g_settings.follow_hidden_folders;
+  return is_subfolder(entry) && !hidden_refused;
+}
+
+// Reads a names-only search of drive, folder and "*": the subfolders that `wanted` accepts, or
+// under tracing every entry, so that the traces can follow the order of the search.
+void read_subfolders(const ChildSource& source, char* search_text, bool (*wanted)(const FindData&),
+                     EntryList* entries) {
   bounded_format(search_text, PATH_BUFFER, "%s%s*", source.drive, source.folder);
   FindData data;
   FindSearch* search = find_first(search_text, &data, FIND_NAMES_ONLY);
@@ -89,20 +107,35 @@ void read_subfolders(const ChildSource& source, char* search_text, EntryList* su
     std::printf("%5u>Recursing? FindFirstFile(%s)=%08lX(%s)\n", TRACE_RECURSING, search_text,
                 search ? 1ul : 0xFFFFFFFFul, search ? data.name : "n/a");
   if (!search) return;
-  for (;;) {
-    bool hidden_refused =
-        (data.attributes & FILE_ATTRIBUTE_HIDDEN) && !g_settings.follow_hidden_folders;
-    if (is_subfolder(data) && !hidden_refused)
-      add_entry(subfolders, data);
-    else
-      trace_not_interesting();
-    bool more = find_next(search, &data);
-    if (g_settings.trace)
-      std::printf("%5u>Got recursed next name? FindNextFile=%08lX(%s)\n", TRACE_RECURSED_NEXT,
-                  more ? 1ul : 0xFFFFFFFFul, more ? data.name : "n/a");
-    if (!more) break;
-  }
+  do {
+    if (g_settings.trace || wanted(data)) add_entry(entries, data);
+  } while (find_next(search, &data));
   find_close(search);
+}
+
+// The normal schedule for one entry of the subfolder search: walks it unless it is left out.
+void enter_subfolder(ChildBuffers* c, const ChildSource& source, const FindData& entry,
+                     uint32_t depth) {
+  if (!may_enter(entry) || !prepare_child(c, source, entry.name)) {
+    trace_not_interesting();
+    return;
+  }
+  JunctionVerdict verdict = enter_junction(c->full_path, entry.attributes);
+  if (verdict == JUNCTION_DENIED) {
+    trace_not_interesting();
+    return;
+  }
+  if (!excluded_by_path(c->child_path)) walk_child(c->child_path, depth);
+  leave_junction(verdict);
+}
+
+bool name_before(const FindData& a, const FindData& b) {
+  return std::strcmp(a.name, b.name) < 0;
+}
+
+// True when `met` (sorted by name) holds the folder `entry`.
+bool was_met(const EntryList& met, const FindData& entry) {
+  return std::binary_search(met.items, met.items + met.count, entry, name_before);
 }
 
 }  // namespace
@@ -132,21 +165,41 @@ bool walk_folder_for_totals(const ChildSource& source, const FindData& entry, ui
 void walk_subfolders(const ChildSource& source, uint32_t depth) {
   if (!recursion_applies(depth)) return;
   auto* c = static_cast<ChildBuffers*>(counted_alloc_zeroed(sizeof(ChildBuffers)));
-  EntryList subfolders = {nullptr, 0, 0};
-  read_subfolders(source, c->child_path, &subfolders);
-  for (uint32_t i = 0; i < subfolders.count; ++i) {
-    const FindData& entry = subfolders.items[i];
-    if (!prepare_child(c, source, entry.name)) continue;
-    JunctionVerdict verdict = enter_junction(c->full_path, entry.attributes);
-    if (verdict == JUNCTION_DENIED) {
-      trace_not_interesting();
-      continue;
-    }
-    if (!excluded_by_path(c->child_path)) walk_child(c->child_path, depth);
-    leave_junction(verdict);
+  EntryList entries = {nullptr, 0, 0};
+  read_subfolders(source, c->child_path, may_enter, &entries);
+  for (uint32_t i = 0; i < entries.count; ++i) {
+    enter_subfolder(c, source, entries.items[i], depth);
+    trace_recursed_next(entries, i);
   }
-  release_entry_list(&subfolders);
+  release_entry_list(&entries);
   counted_free(c);
+}
+
+bool searches_every_entry(const ChildSource& source) {
+  const ChildPattern& p = source.pattern;
+  if (p.regular || p.color_filter) return true;
+  return std::strcmp(p.name, "*") == 0 && (!p.extension[0] || std::strcmp(p.extension, ".*") == 0);
+}
+
+void walk_unmet_subfolders(const ChildSource& source, uint32_t depth, EntryList* met,
+                           WalkTotals* totals) {
+  if (!recursion_applies(depth) || searches_every_entry(source)) return;
+  std::sort(met->items, met->items + met->count, name_before);
+  auto* search_text = static_cast<char*>(counted_alloc(PATH_BUFFER));
+  EntryList entries = {nullptr, 0, 0};
+  read_subfolders(source, search_text, is_subfolder, &entries);
+  for (uint32_t i = 0; i < entries.count; ++i) {
+    const FindData& entry = entries.items[i];
+    WalkTotals child;
+    if (!is_subfolder(entry) || was_met(*met, entry) ||
+        !walk_folder_for_totals(source, entry, depth, &child))
+      trace_not_interesting();
+    else
+      *totals = {totals->count + child.count, totals->bytes + child.bytes};
+    trace_recursed_next(entries, i);
+  }
+  release_entry_list(&entries);
+  counted_free(search_text);
 }
 
 void add_entry(EntryList* list, const FindData& entry) {

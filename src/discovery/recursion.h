@@ -8,6 +8,15 @@
 #include "discovery/walk.h"
 #include "platform/files.h"
 
+// A growing array of directory entries (counted memory).
+struct EntryList {
+  FindData* items;
+  uint32_t count;
+  uint32_t capacity;
+};
+void add_entry(EntryList* list, const FindData& entry);
+void release_entry_list(EntryList* list);
+
 // Where a walk searched and the pattern that its subfolders repeat.
 struct ChildSource {
   const char* drive;
@@ -26,21 +35,25 @@ bool recursion_applies(uint32_t depth);
 bool walk_folder_for_totals(const ChildSource& source, const FindData& entry, uint32_t depth,
                             WalkTotals* child);
 
+// True when the walk's own search returns every entry of its folder ("*", "*.*", or the "*"
+// that a regular pattern or a colour filter searches), so that its scan meets every subfolder.
+bool searches_every_entry(const ChildSource& source);
+
+// The folder-totals schedule for the subfolders that the walk's own search did not return,
+// because its name pattern left them out or it found nothing: after the scan the folder is
+// searched again (names only) and every subfolder not in `met` (the folders the scan met; sorted
+// here) is walked as walk_folder_for_totals walks one. Their counts and bytes are added to
+// `totals`, since the folders above count everything below them. Nothing when the search
+// returns every entry.
+void walk_unmet_subfolders(const ChildSource& source, uint32_t depth, EntryList* met,
+                           WalkTotals* totals);
+
 // The normal schedule, after a walk's own entries: searches the folder again (names only),
 // leaves out what is not a folder, "." and "..", hidden folders under /ND, what the junction
 // guard denies and paths excluded by a path pattern, and walks the rest at depth + 1, in the
 // order of the search. The subfolder names are read before the first child is walked, so that
 // no folder stays open while its children are walked.
 void walk_subfolders(const ChildSource& source, uint32_t depth);
-
-// A growing array of directory entries (counted memory).
-struct EntryList {
-  FindData* items;
-  uint32_t count;
-  uint32_t capacity;
-};
-void add_entry(EntryList* list, const FindData& entry);
-void release_entry_list(EntryList* list);
 
 // The entries of a directory search, read from the open search or, once held, from memory.
 struct EntryCursor {

@@ -141,6 +141,15 @@ void report_not_found(const char* search_path) {
   if (g_settings.errorlevel_code_count > 0) not_found_exit(code);
 }
 
+// With recursion on, a folder without matches is silent: its subfolders may still have some. A
+// folder that cannot be searched at all (access denied, gone since its parent was read) is
+// reported under /!, and the walk goes on.
+void report_unsearchable(const char* search_path) {
+  uint32_t code = last_error();
+  if (g_settings.show_hidden_errors && code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES)
+    report_path_error(search_path, code);
+}
+
 // A grep pattern: "dir\::regex" searches every entry of dir and tests the names with the
 // regex. Under /R the argument as given is the regex (it may hold backslashes of its own, as in
 // "\.c$") and the current folder is searched; a folder argument and the "*" of the default walk
@@ -200,12 +209,15 @@ ChildSource child_source(const WalkBuffers* b, const NamePatterns& names) {
 
 // Under folder totals a subfolder is walked when its entry is met, before it is counted: the
 // entry then carries the subfolder's count and bytes. The rest of this folder's entries are
-// held in memory first, so that no folder stays open while its subfolders are walked.
+// held in memory first, so that no folder stays open while its subfolders are walked. `met`
+// (nullptr when the search returns every entry) collects the subfolders met, so that those that
+// the search left out can be walked after the scan.
 void walk_for_totals(EntryCursor* cursor, const ChildSource& source, uint32_t depth,
-                     WalkEntry* entry, WalkTotals* totals) {
+                     WalkEntry* entry, EntryList* met, WalkTotals* totals) {
   if (!g_settings.folder_totals_needed || !recursion_applies(depth)) return;
   if (!(entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY) || is_dot_entry(entry->data.name))
     return;
+  if (met) add_entry(met, entry->data);
   cursor_hold_rest(cursor);
   WalkTotals child;
   if (!walk_folder_for_totals(source, entry->data, depth, &child)) return;
@@ -217,7 +229,7 @@ void walk_for_totals(EntryCursor* cursor, const ChildSource& source, uint32_t de
 
 // Counts, selects and emits the entries of an open search.
 void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const NamePatterns& names,
-                  const char* annotation, uint32_t depth, WalkTotals* totals) {
+                  const char* annotation, uint32_t depth, EntryList* met, WalkTotals* totals) {
   const char* display_drive = g_settings.path_display == 1 ? "" : b->parts.drive;
   const char* display_folder = g_settings.path_display == 1 ? "" : b->parts.folder;
   MatchFn name_matcher = names.regular ? regex_match : g_settings.default_name_matcher;
@@ -229,7 +241,7 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
     WalkEntry entry = {};
     entry.data = *data;
     entry.size = data->size;
-    walk_for_totals(&cursor, source, depth, &entry, totals);
+    walk_for_totals(&cursor, source, depth, &entry, met, totals);
     if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(data->name))) ++totals->count;
     totals->bytes += entry.size;
     bool listed = depth >= static_cast<uint32_t>(g_settings.recursion_start) &&
@@ -297,13 +309,22 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   if (g_settings.trace)
     std::printf("%5u>Begin search. FindFirstFile(%s)=%08lX(%s)\n", TRACE_BEGIN, b->search_text,
                 search ? 1ul : 0xFFFFFFFFul, search ? data->name : "n/a");
-  // With recursion on, a folder without matches is silent: its subfolders may still have some.
+  ChildSource source = child_source(b, names);
+  EntryList met = {nullptr, 0, 0};
+  EntryList* track = searches_every_entry(source) ? nullptr : &met;
   if (!search) {
-    if (g_settings.recursion_depth == 0) report_not_found(b->search_path);
+    if (g_settings.recursion_depth == 0)
+      report_not_found(b->search_path);
+    else
+      report_unsearchable(b->search_path);
   } else {
-    scan_entries(search, data, b, names, annotation, depth, &totals);
+    scan_entries(search, data, b, names, annotation, depth, track, &totals);
   }
-  if (!g_settings.folder_totals_needed) walk_subfolders(child_source(b, names), depth);
+  if (!g_settings.folder_totals_needed)
+    walk_subfolders(source, depth);
+  else
+    walk_unmet_subfolders(source, depth, &met, &totals);
+  release_entry_list(&met);
   counted_free(b);
   return totals;
 }

@@ -1,5 +1,8 @@
 // Recursion into subfolders: order, depth, start level, hidden folders, junctions and their
 // loops, exclusion by path, patterns carried into subfolders, folder totals, deep trees.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -95,6 +98,10 @@ const E2ECase RECURSION_CASES[] = {
      .tree = {file_node("real/r1", ""), link_node("lnk", "real")},
      .args = {"/S", "/B", "/NJ"},
      .check = listing({"real", "lnk", "real/r1"})},
+    {.name = "nj-enters-no-link-under-folder-totals",
+     .tree = {file_node("real/r1", ""), link_node("lnk", "real")},
+     .args = {"/S", "/B", "/NJ", "/[\\0,]"},
+     .check = listing({"real", "lnk", "real/r1"})},
     {.name = "link-to-its-own-folder-is-entered-once",
      .tree = {file_node("f", ""), link_node("self", ".")},
      .args = {"/S", "/B", "/!"},
@@ -169,6 +176,20 @@ const E2ECase RECURSION_CASES[] = {
               file_node("sub/low.h", "")},
      .args = {"/S", "/B", "*.c"},
      .check = listing({"top.c", "sub/low.c"})},
+    {.name = "folder-totals-walk-the-subfolders-that-the-pattern-leaves-out",
+     .tree = {file_node("top.c", ""), file_node("top.h", ""), file_node("sub/low.c", ""),
+              file_node("sub/low.h", ""), file_node("sub/deep/bottom.c", "")},
+     .args = {"/S", "/B", "/\\:#", "*.c"},
+     .check = listing({"top.c", "sub/low.c", "sub/deep/bottom.c"})},
+    {.name = "folder-totals-walk-subfolders-of-a-folder-without-matches",
+     .tree = {file_node("top.h", ""), file_node("sub/low.c", "")},
+     .args = {"/S", "/B", "/[\\0,]", "*.c"},
+     .err = exact(""),
+     .check = listing({"sub/low.c"})},
+    {.name = "folder-size-includes-the-matches-of-subfolders-that-do-not-match",
+     .tree = {size_node("lib.c/x.c", 10), size_node("lib.c/x.h", 7), size_node("lib.c/sub/y.c", 5)},
+     .args = {"/\\:S", "/A:D", "*.c"},
+     .out = has_line(".* 15 lib\\.c")},
     {.name = "no-match-in-the-top-folder-is-silent-under-recursion",
      .tree = {file_node("top.h", ""), file_node("sub/low.c", "")},
      .args = {"/S", "/B", "*.c"},
@@ -195,6 +216,74 @@ TEST(Recursion, SubfoldersFollowTheFolderEntriesDepthFirst) {
   const std::vector<std::string> b_first = {top, top + "\\b", top + "\\a", top + "\\a\\aa"};
   EXPECT_TRUE(folders == a_first || folders == b_first) << r;
   EXPECT_EQ(lines(r.out).size(), 7u) << r;
+}
+
+// The traces of the subfolder search come in the order of the search: a subfolder is walked
+// before the search moves on to the next name.
+TEST(Recursion, SubfolderTracesFollowTheSearch) {
+  Fixture fx;
+  fx.file("sub/f", "");
+  E2E_CHECK_FIXTURE(fx);
+  RunResult r = fx.run({"/S", "/B", "/D:P"});
+  ASSERT_EQ(r.status, 0) << r;
+  std::vector<std::string> got;
+  for (const std::string& line : lines(r.out)) {
+    size_t at = line.find('>');
+    if (at == std::string::npos) continue;
+    std::string text = line.substr(at + 1);
+    for (const char* start : {"Recursing?", "Not interesting", "Got recursed", "Recurse level"})
+      if (text.rfind(start, 0) == 0) got.push_back(text);
+  }
+  const std::string top = fx.winpath(""), sub = fx.winpath("sub");
+  const std::vector<std::string> want = {
+      "Recursing? FindFirstFile(" + top + "\\*)=00000001(.)",
+      "Not interesting directory.",
+      "Got recursed next name? FindNextFile=00000001(..)",
+      "Not interesting directory.",
+      "Got recursed next name? FindNextFile=00000001(sub)",
+      "Recurse level 1 with \"" + sub + "\\*\"",
+      "Recursing? FindFirstFile(" + sub + "\\*)=00000001(.)",
+      "Not interesting directory.",
+      "Got recursed next name? FindNextFile=00000001(..)",
+      "Not interesting directory.",
+      "Got recursed next name? FindNextFile=00000001(f)",
+      "Not interesting directory.",
+      "Got recursed next name? FindNextFile=FFFFFFFF(n/a)",
+      "Got recursed next name? FindNextFile=FFFFFFFF(n/a)",
+  };
+  EXPECT_EQ(got, want) << r;
+}
+
+// A folder that cannot be searched is reported under /! and the walk goes on; without /! the
+// walk passes it silently. Run as an unprivileged user, for whom the mode bits count.
+TEST(Recursion, UnreadableFolderIsReportedUnderTheErrorSwitch) {
+  Fixture fx;
+  fx.file("open/o", "");
+  fx.file("shut/s", "");
+  fx.chmod("shut", 0);
+  E2E_CHECK_FIXTURE(fx);
+  RunOptions opts;
+  std::vector<std::string> prefix;
+  if (!permissions_enforced()) {
+    opts.program = "/usr/bin/setpriv";
+    if (access(opts.program.c_str(), X_OK) != 0) E2E_SKIP("no setpriv to drop root");
+    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", molquen_binary()};
+    ASSERT_EQ(::chmod((fx.root() + "/..").c_str(), 0755), 0);
+  }
+  const std::string denied = fx.winpath("shut") + "\\*: Access is denied. (Code 00000005)";
+  for (bool errors : {true, false}) {
+    std::vector<std::string> args = prefix;
+    for (const char* arg : {"/S", "/B", "/O:U"}) args.push_back(arg);
+    if (errors) args.push_back("/!");
+    RunResult r = fx.run(args, opts);
+    ASSERT_EQ(r.status, 0) << r;
+    std::vector<std::string> got = lines(r.out);
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want = {fx.winpath("open"), fx.winpath("open/o"), fx.winpath("shut")};
+    if (errors) want.push_back(denied);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << r;
+  }
 }
 
 // A chain of folders deeper than the process may open files: no folder stays open while its
