@@ -399,6 +399,43 @@ int compare_rows(const ListingRow* left, const ListingRow* right) {
   return compare_rows_by(g_settings.sort_order, left, right);
 }
 
+CompiledOrder compile_order(const char* order) {
+  CompiledOrder compiled = {};
+  compiled.usable = !g_settings.trace;
+  bool reverse_all = false;
+  bool reverse_next = false;
+  for (const char* p = order; *p && *p != 'U' && *p != 'u';) {
+    if (*p == '-' || *p == 'R') {
+      if (*p == 'R') reverse_all = !reverse_all;
+      reverse_next = *p == '-';
+      ++p;
+      continue;
+    }
+    SortKeyRef key = match_sort_key(p);
+    p += key.length;
+    bool decides = key.match == SORT_KEY_FOUND;
+    if (!decides && key.match != SORT_KEY_MODIFIER && key.match != SORT_KEY_UNKNOWN_SHA)
+      compiled.usable = false;  // the comparison itself reports the key and ends the run
+    if (compiled.count == CompiledOrder::MAX_STEPS) compiled.usable = false;
+    if (!compiled.usable) break;
+    if (decides)
+      compiled.steps[compiled.count++] = {static_cast<uint8_t>(key.id),
+                                          reverse_all || reverse_next};
+    reverse_next = false;
+  }
+  return compiled;
+}
+
+int compare_rows_compiled(const CompiledOrder& order, const ListingRow* left,
+                          const ListingRow* right) {
+  for (int i = 0; i < order.count; ++i) {
+    const CompiledOrder::Step& step = order.steps[i];
+    int result = compare_by_rule(KEY_RULES[step.key], left, right);
+    if (result != 0) return step.negate ? -result : result;
+  }
+  return 0;
+}
+
 OrderKeyPlan plan_order_keys(const char* order) {
   OrderKeyPlan plan = {false, false, false, g_settings.name_order_mode};
   if (g_settings.trace || (plan.mode != 0 && plan.mode != 1)) return plan;

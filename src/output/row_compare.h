@@ -74,6 +74,27 @@ int compare_rows_by(const char* order, const ListingRow* left, const ListingRow*
 // The same by the sort order of the settings.
 int compare_rows(const ListingRow* left, const ListingRow* right);
 
+// An order read once for a whole sort: its keys in order, each with whether its result is
+// negated ("-" before it, or an odd number of R before it). `usable` is false when the order
+// holds a key that the comparison rejects, more keys than the plan has room for, or when the
+// comparisons are traced; compare_rows_by is then the comparison.
+struct CompiledOrder {
+  struct Step {
+    uint8_t key;  // a SortKeyId, or SORT_KEY_COUNT for a letter that decides nothing
+    bool negate;
+  };
+  static constexpr int MAX_STEPS = 48;
+  bool usable;
+  int count;
+  Step steps[MAX_STEPS];
+};
+CompiledOrder compile_order(const char* order);
+
+// Compares two rows that are not stream rows by a usable compiled order: the same answer as
+// compare_rows_by with the order it was compiled from.
+int compare_rows_compiled(const CompiledOrder& order, const ListingRow* left,
+                          const ListingRow* right);
+
 // A shortcut for sorting by the orders that begin, after an optional R, with N or GN in the
 // ASCII or numeric name mode: each row gets a 128-bit key from its folder mark and the start of
 // its name, such that two rows whose keys differ compare as their keys do (the other way round

@@ -104,6 +104,19 @@ int compare_by_order(const ListingRow* a, const ListingRow* b, const void* conte
   return compare_rows_by(static_cast<const char*>(context), a, b);
 }
 
+// An order with its compiled form: stream rows keep the full comparison, which places them
+// after their file's row.
+struct OrderContext {
+  const char* order;
+  CompiledOrder compiled;
+};
+
+int compare_by_compiled_order(const ListingRow* a, const ListingRow* b, const void* context) {
+  const OrderContext* order = static_cast<const OrderContext*>(context);
+  if (a->parent || b->parent) return compare_rows_by(order->order, a, b);
+  return compare_rows_compiled(order->compiled, a, b);
+}
+
 // The merge sort of entries; false when the memory for them is not available.
 bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const void* context,
                   const OrderKeyPlan* plan) {
@@ -150,7 +163,14 @@ void sort_rows_by_order(ListingRow* rows, uint32_t count, const char* order) {
   if (count < 2) return;
   // Rows whose keys differ are ordered by their keys alone, without reading the rows.
   OrderKeyPlan plan = plan_order_keys(order);
-  if (!sort_entries(rows, count, compare_by_order, order, plan.usable ? &plan : nullptr))
+  const OrderKeyPlan* keys = plan.usable ? &plan : nullptr;
+  OrderContext context = {order, compile_order(order)};
+  if (context.compiled.usable) {
+    if (!sort_entries(rows, count, compare_by_compiled_order, &context, keys))
+      heap_sort_rows(rows, count, compare_by_compiled_order, &context);
+    return;
+  }
+  if (!sort_entries(rows, count, compare_by_order, order, keys))
     heap_sort_rows(rows, count, compare_by_order, order);
 }
 

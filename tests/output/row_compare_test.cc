@@ -133,6 +133,31 @@ TEST_F(RowCompareTest, OrdersSortTheirWay) {
   }
 }
 
+// The order read once for a sort answers every pair of rows as the order read per comparison.
+TEST_F(RowCompareTest, CompiledOrdersAnswerAsTheOrderText) {
+  add_mixed();
+  add("file2.txt", 150, false, 7, "2");
+  add("FILE2.TXT", 100, false, 9, "1");
+  const char* orders[] = {"GNEP", "RGNEP", "-GN",   "-SN", "E-N", "RS-N",   "RR-N",  "-RN", "NUS",
+                          "#N",   "A-E",   "TW-TA", "-D",  "@N",  "MSHA9N", "R-R-S", "",    "U"};
+  for (const char* order : orders) {
+    CompiledOrder compiled = compile_order(order);
+    ASSERT_TRUE(compiled.usable) << order;
+    for (uint32_t i = 0; i < listing_row_count(); ++i) {
+      for (uint32_t j = 0; j < listing_row_count(); ++j) {
+        const ListingRow* a = &listing_rows()[i];
+        const ListingRow* b = &listing_rows()[j];
+        EXPECT_EQ(compare_rows_compiled(compiled, a, b), compare_rows_by(order, a, b))
+            << order << " " << i << " " << j;
+      }
+    }
+  }
+  // Keys that the comparison rejects, and traced comparisons, are left to compare_rows_by.
+  for (const char* order : {"NX", "TQ", "MZ"}) EXPECT_FALSE(compile_order(order).usable) << order;
+  g_settings.trace = true;
+  EXPECT_FALSE(compile_order("GNEP").usable);
+}
+
 TEST_F(RowCompareTest, ReverseAllAndReverseNextReverseOnce) {
   add("a", 1);
   add("b", 1);

@@ -67,6 +67,14 @@ bool two_hours_ahead(const SystemTime* utc, SystemTime* local) {
   if (!system_time_to_filetime(utc, &t)) return false;
   return filetime_to_system_time(t + 2 * HOUR, local);
 }
+// Local time two hours ahead of UTC, and three hours ahead from 2011-03-27 01:30 UTC on: a rule
+// change in the middle of an hour.
+bool change_at_half_past(const SystemTime* utc, SystemTime* local) {
+  uint64_t t;
+  if (!system_time_to_filetime(utc, &t)) return false;
+  uint64_t change = date_to_day(2011, 3, 27) * FILETIME_DAY + 90 * 60 * 10000000ULL;
+  return filetime_to_system_time(t + (t < change ? 2 : 3) * HOUR, local);
+}
 bool no_time_zone_rules(const SystemTime*, SystemTime*) {
   set_last_error(ERROR_INVALID_TIME);
   return false;
@@ -270,6 +278,28 @@ TEST_F(TimeRenderTest, PreciseConversionKeepsTheTicksBelowAMillisecond) {
   g_settings.times_in_utc = false;
   g_settings.time_accuracy = 0;
   EXPECT_EQ(write_field(at(2011, 3, 7, 16, 5, 9, 1234567)), "03/07/2011 18:05:09.1234567 ");
+}
+
+// Conversions are remembered per hour; an hour in which the rules change keeps converting each
+// time on its own, and other conversion rules are not answered from what the first gave.
+TEST_F(TimeRenderTest, RepeatedHoursConvertAsEachTimeAlone) {
+  g_settings.times_in_utc = false;
+  tz_utc_to_local = change_at_half_past;
+  struct Row {
+    uint64_t utc;
+    const char* local;
+  };
+  const Row rows[] = {
+      {at(2011, 3, 27, 0, 10), "03/27/2011 02:10 "}, {at(2011, 3, 27, 0, 50), "03/27/2011 02:50 "},
+      {at(2011, 3, 27, 0, 59), "03/27/2011 02:59 "}, {at(2011, 3, 27, 1, 10), "03/27/2011 03:10 "},
+      {at(2011, 3, 27, 1, 29), "03/27/2011 03:29 "}, {at(2011, 3, 27, 1, 30), "03/27/2011 04:30 "},
+      {at(2011, 3, 27, 1, 45), "03/27/2011 04:45 "}, {at(2011, 3, 27, 1, 5), "03/27/2011 03:05 "},
+      {at(2011, 3, 27, 2, 0), "03/27/2011 05:00 "},  {at(2011, 3, 27, 2, 1), "03/27/2011 05:01 "},
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const Row& row : rows) EXPECT_EQ(write_field(row.utc), row.local) << round;
+  tz_utc_to_local = two_hours_ahead;
+  EXPECT_EQ(write_field(at(2011, 3, 27, 2, 1)), "03/27/2011 04:01 ");
 }
 
 TEST_F(TimeRenderTest, WithoutTimeZoneRulesTheCurrentOffsetIsUsed) {

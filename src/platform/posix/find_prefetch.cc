@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr unsigned MAX_WORKERS = 3;
+constexpr uint64_t PREFETCH_LEAD = 4;
 constexpr uint64_t EMPTY = 0;
 constexpr uint64_t WAITING = 1;
 constexpr uint64_t CLAIMED = 2;
@@ -189,10 +191,21 @@ void unlink_window(WorkerPool* pool, PrefetchWindow* window) {
   }
 }
 
-void wait_until_done(const Slot& slot, uint64_t index) {
+// How long the search waits for a worker that is reading a status it needs before it reads
+// that status itself: a worker that lost its processor must not hold the listing up.
+constexpr auto WAIT_LIMIT = std::chrono::microseconds(50);
+
+// Waits for the worker that claimed the slot; false when it took longer than the limit, or
+// without a limit when `limited` is false.
+bool wait_until_done(const Slot& slot, uint64_t index, bool limited) {
   uint64_t done = tag_of(index, DONE);
-  for (unsigned spins = 0; slot.tag.load(std::memory_order_acquire) != done; ++spins)
-    if (spins >= 64) sched_yield();
+  auto start = std::chrono::steady_clock::now();
+  for (unsigned spins = 1;; ++spins) {
+    if (slot.tag.load(std::memory_order_acquire) == done) return true;
+    if (spins % 64 != 0) continue;
+    if (limited && std::chrono::steady_clock::now() - start > WAIT_LIMIT) return false;
+    sched_yield();
+  }
 }
 
 }  // namespace
@@ -213,7 +226,8 @@ PrefetchWindow* start_prefetch(int folder_fd) {
   window->added = 0;
   window->taken = 0;
   window->published.store(0, std::memory_order_relaxed);
-  window->next_claim.store(0, std::memory_order_relaxed);
+  // The search reads the first names itself while the workers wake up and start further on.
+  window->next_claim.store(PREFETCH_LEAD, std::memory_order_relaxed);
   window->closing.store(false, std::memory_order_relaxed);
   window->users = 0;
   for (Slot& slot : window->slots) slot.tag.store(EMPTY, std::memory_order_relaxed);
@@ -234,6 +248,8 @@ bool prefetch_drained(const PrefetchWindow* window) {
 void prefetch_add(PrefetchWindow* window, const char* name, size_t length, unsigned char type) {
   uint64_t index = window->added++;
   Slot& slot = window->slots[index % PREFETCH_SLOTS];
+  // The name that had the slot before was taken, but a worker may still be reading it.
+  if (index >= PREFETCH_SLOTS) wait_until_done(slot, index - PREFETCH_SLOTS, false);
   std::memcpy(slot.data.name, name, length + 1);
   slot.data.short_name[0] = '\0';
   slot.type = type;
@@ -254,8 +270,12 @@ PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
                                        std::memory_order_acquire)) {
     read_slot(window->folder_fd, &slot);
     slot.tag.store(tag_of(index, DONE), std::memory_order_relaxed);
-  } else {
-    wait_until_done(slot, index);
+  } else if (!wait_until_done(slot, index, true)) {
+    // The worker keeps the slot until it is done; the status is read here instead.
+    std::memcpy(data->name, slot.data.name, sizeof data->name);
+    data->short_name[0] = '\0';
+    bool found = read_entry_status(window->folder_fd, data->name, 0, data->name, data);
+    return {found, found ? 0 : errno, slot.type};
   }
   *data = slot.data;
   return {slot.found, slot.error, slot.type};
