@@ -15,6 +15,7 @@
 #include "platform/posix/examination_fd.h"
 #include "platform/posix/file_status.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/path_status.h"
 #include "platform/time.h"
 
 namespace {
@@ -190,13 +191,8 @@ bool allocated_file_size(const ExaminationHandle* handle, uint64_t* out) {
 }
 
 bool compressed_file_size(const char* path, uint64_t* out) {
-  char native[NATIVE_PATH_SIZE];
-  if (!native_path(path, native)) return false;
   struct stat st;
-  if (stat(native, &st) != 0) {
-    set_path_error(native, errno);
-    return false;
-  }
+  if (!stat_windows_path(path, &st)) return false;
   *out = static_cast<uint64_t>(st.st_blocks) * 512;
   return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/examination.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/path_status.h"
 
 namespace {
 
@@ -66,13 +67,8 @@ bool fits(const char* text, const char* buffer, uint32_t room) {
 }  // namespace
 
 bool file_owner(const char* path, uint32_t* owner) {
-  char native[NATIVE_PATH_SIZE];
-  if (!native_path(path, native)) return false;
   struct stat st;
-  if (stat(native, &st) != 0) {
-    set_path_error(native, errno);
-    return false;
-  }
+  if (!stat_windows_path(path, &st)) return false;
   *owner = static_cast<uint32_t>(st.st_uid);
   return true;
 }
