@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/volume.h"
+#include "search_roots_fixture.h"
 
 namespace {
 
@@ -56,15 +57,9 @@ class SummaryTest : public testing::Test {
     g_settings = saved_;
   }
   void add_roots(const std::vector<std::pair<const char*, const char*>>& roots) {
-    SearchRoot** link = &g_search_roots;
-    for (const auto& [drive, folder] : roots) {
-      SearchRoot* root = static_cast<SearchRoot*>(counted_alloc_zeroed(sizeof(SearchRoot)));
-      root->drive = counted_strdup(drive);
-      root->folder = counted_strdup(folder);
-      *link = root;
-      link = &root->next;
-    }
+    add_search_roots(roots);
   }
+
   std::string summary(bool listed = true) {
     testing::internal::CaptureStdout();
     print_summary_with(listed, fake_disk_space);

@@ -14,6 +14,7 @@
 #include "discovery/walk.h"
 #include "platform/errors.h"
 #include "platform/volume.h"
+#include "search_roots_fixture.h"
 
 namespace {
 
@@ -64,15 +65,9 @@ class VolumeHeaderTest : public testing::Test {
   }
   // Lists the roots as the walker records them ("C:" and "\dir\").
   void add_roots(const std::vector<std::pair<const char*, const char*>>& roots) {
-    SearchRoot** link = &g_search_roots;
-    for (const auto& [drive, folder] : roots) {
-      SearchRoot* root = static_cast<SearchRoot*>(counted_alloc_zeroed(sizeof(SearchRoot)));
-      root->drive = counted_strdup(drive);
-      root->folder = counted_strdup(folder);
-      *link = root;
-      link = &root->next;
-    }
+    add_search_roots(roots);
   }
+
   std::string header() {
     testing::internal::CaptureStdout();
     print_volume_header_with(fake_volume_query);
