@@ -139,9 +139,9 @@ OptionResult option_error_codes(const OptionArg& option) {
   return OPTION_TAKEN;
 }
 
-// /! alone toggles the display of the messages that are normally suppressed.
-OptionResult option_show_hidden_errors(const OptionArg& option) {
-  if (option.value) return OPTION_NOT_MINE;
+// /! toggles the display of the messages that are normally suppressed; like /# and /~ it
+// ignores any text after the letter.
+OptionResult option_show_hidden_errors(const OptionArg&) {
   g_settings.show_hidden_errors = !g_settings.show_hidden_errors;
   return OPTION_TAKEN;
 }

@@ -26,6 +26,7 @@
 #include "output/summary.h"
 #include "output/volume_header.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/time.h"
 
@@ -178,6 +179,11 @@ void run_program() {
   if (g_settings.echo_arguments) std::printf("Command line: %s\n", argument_echo());
   global_cleanup();
   int status = compute_error_level(0);
+  // A listing that could not be written (a full disk, a closed output) is no success.
+  if (!flush_standard_output()) {
+    std::fprintf(stderr, "Unable to write the listing: %s\n", format_system_error(last_error()));
+    status = 3;
+  }
   pause_before_exit();
   exit_process(status);
 }

@@ -21,6 +21,9 @@ uint32_t process_id();
 FILE* open_file_stream(const char* path, const char* mode);
 // Reopens standard output onto the file; false with the last error set.
 bool reopen_stdout(const char* path, const char* mode);
+// Writes out what standard output still holds. False with the last error set when that or any
+// earlier write to it failed (a full disk, a closed descriptor): the listing did not arrive.
+bool flush_standard_output();
 
 // Ends the process at once with the runtime's abnormal termination: "abnormal program
 // termination" on standard error and the status 3.

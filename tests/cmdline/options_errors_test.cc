@@ -105,6 +105,8 @@ TEST_F(ErrorOptions, OtherDebugFormsStillWork) {
       {{"/D"}, FIELD(color_disabled), 1},
       {{"/!"}, FIELD(show_hidden_errors), 1},
       {{"/!", "/!"}, FIELD(show_hidden_errors), 0},
+      {{"/!x"}, FIELD(show_hidden_errors), 1},
+      {{"/!:on", "/!"}, FIELD(show_hidden_errors), 0},
   });
 }
 
@@ -116,7 +118,6 @@ TEST_F(ErrorOptions, RefusedLevelCodes) {
       {{"/D:!2=5;6"}, "/D:!level,code[,code...] expected: ;6\n"},
       {{"/D:!2=5,,6"}, "/D:!level,code[,code...] expected: ,6\n"},
       {{"/D:!2=x"}, "/D:!level,code[,code...] expected: x\n"},
-      {{"/!x"}, "Illegal argument: /!x\n"},
   });
 }
 

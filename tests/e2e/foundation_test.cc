@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "harness.h"
 
 namespace e2e {
@@ -136,6 +138,21 @@ TEST(Foundation, ClosedPipeEndsQuietly) {
   EXPECT_EQ(r.status, 0) << r;
   EXPECT_EQ(r.err, "") << r;
   EXPECT_EQ(lines(r.out).size(), 2u) << r;
+}
+
+// A listing that cannot be written is not reported as a success.
+TEST(Foundation, OutputThatCannotBeWrittenFailsTheRun) {
+  Fixture fx;
+  fx.file("a.txt", "");
+  E2E_CHECK_FIXTURE(fx);
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  RunOptions opts;
+  opts.program = "/bin/sh";
+  RunResult r = fx.run({"-c", "'" + molquen_binary() + "' > /dev/full; echo status=$?"}, opts);
+  EXPECT_EQ(r.out, "status=3\n") << r;
+  EXPECT_EQ(r.err,
+            "Unable to write the listing: There is not enough space on the disk. (Code 00000070)\n")
+      << r;
 }
 
 TEST(Foundation, PagingPromptWaitsForAKey) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/posix/errno_map.h"
 #include "platform/posix/native_path.h"
 
 extern char** environ;
@@ -178,6 +179,15 @@ FILE* open_file_stream(const char* path, const char* mode) {
     return nullptr;
   }
   return stream;
+}
+
+bool flush_standard_output() {
+  errno = 0;
+  bool failed = fflush(stdout) != 0;
+  int err = errno;
+  if (!failed && !ferror(stdout)) return true;
+  set_last_error(error_from_errno(err != 0 ? err : EIO));
+  return false;
 }
 
 bool reopen_stdout(const char* path, const char* mode) {
