@@ -236,9 +236,9 @@ def main():
         at = args.index("--baseline")
         baseline = os.path.abspath(args[at + 1])
         del args[at:at + 2]
-    if not args:
+    if not args or args[0] in ("-h", "--help"):
         print(__doc__)
-        return 2
+        return 0 if args else 2
     molquen = os.path.abspath(args[0])
     selected = args[1:]
     tree = build_tree()

@@ -121,6 +121,22 @@ size_t bounded_format(char* buffer, size_t size, const char* format, ...) {
   if (size == 0) return 0;
   va_list args;
   va_start(args, format);
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+    // A plain copy, the most common use: the same bytes as the formatter, without its cost.
+    va_list copy;
+    va_copy(copy, args);
+    const char* text = va_arg(copy, const char*);
+    va_end(copy);
+    if (text) {
+      va_end(args);
+      size_t length = std::strlen(text);
+      if (length > size - 1) length = size - 1;
+      std::memmove(buffer, text, length);
+      buffer[length] = '\0';
+      buffer[size - 1] = '\0';
+      return length;
+    }
+  }
   int written = std::vsnprintf(buffer, size, format, args);
   va_end(args);
   buffer[size - 1] = '\0';

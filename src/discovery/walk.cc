@@ -5,6 +5,7 @@
 
 #include "cmdline/settings.h"
 #include "control/ascii.h"
+#include "control/bounded_copy.h"
 #include "control/console_output.h"
 #include "control/error_level.h"
 #include "control/failure.h"
@@ -237,6 +238,9 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
                          names.given_name, names.regular,   names.color_filter};
   ChildSource source = child_source(b, names);
   EntryCursor cursor = {search, {nullptr, 0, 0}, 0};
+  // Every entry's full path begins with the folder's drive and folder: joined once here, each
+  // entry only appends its name.
+  size_t folder_length = bounded_join(b->full_path, PATH_BUFFER, {b->parts.drive, b->parts.folder});
   for (;;) {
     WalkEntry entry = {};
     entry.data = *data;
@@ -247,8 +251,7 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
     bool listed = depth >= static_cast<uint32_t>(g_settings.recursion_start) &&
                   select_entry(data, entry.size, entry.folder_count, &context);
     if (listed) {
-      bounded_format(b->full_path, PATH_BUFFER, "%s%s%s", b->parts.drive, b->parts.folder,
-                     data->name);
+      bounded_append(b->full_path, PATH_BUFFER, folder_length, data->name);
       entry.full_path = b->full_path;
       entry.display_drive = display_drive;
       entry.display_folder = display_folder;

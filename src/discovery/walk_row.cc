@@ -2,6 +2,7 @@
 
 #include "cmdline/settings.h"
 #include "control/ascii.h"
+#include "control/bounded_copy.h"
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
@@ -63,7 +64,7 @@ struct ShownNames {
 void prepare_shown_names(const WalkEntry* entry, ShownNames* shown) {
   // Under /X the entry's short name; it is empty where the file system keeps none.
   const char* short_name = g_settings.show_short_names ? entry->data.short_name : "";
-  bounded_format(shown->short_name, sizeof shown->short_name, "%s", short_name);
+  bounded_join(shown->short_name, sizeof shown->short_name, {short_name});
   apply_name_case(shown->short_name);
   shown_path_and_name(entry, shown->path, shown->name);
 }
@@ -145,9 +146,17 @@ void emit_hex_name(const ShownNames& shown) {
   for (const char* part : parts) total += std::strlen(part);
   char* text = static_cast<char*>(counted_alloc_zeroed(3 * total + 1));
   char* out = text;
-  for (const char* part : parts)
-    for (const char* p = part; *p; ++p)
-      out += bounded_format(out, 4, "%02X.", static_cast<unsigned char>(*p));
+  static const char HEX_DIGITS[] = "0123456789ABCDEF";
+  for (const char* part : parts) {
+    for (const char* p = part; *p; ++p) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      out[0] = HEX_DIGITS[c >> 4];
+      out[1] = HEX_DIGITS[c & 15];
+      out[2] = '.';
+      out[3] = '\0';
+      out += 3;
+    }
+  }
   if (out > text) out[-1] = '\0';
   emit_field(HEX_NAME, "%s ", text);
   counted_free(text);
@@ -195,8 +204,8 @@ void emit_junction_column(const WalkEntry* entry) {
 }  // namespace
 
 void shown_path_and_name(const WalkEntry* entry, char* path, char* name) {
-  bounded_format(path, MAX_PATH_CHARS + 1, "%s%s", entry->display_drive, entry->display_folder);
-  bounded_format(name, MAX_NAME_CHARS + 1, "%s", entry->data.name);
+  bounded_join(path, MAX_PATH_CHARS + 1, {entry->display_drive, entry->display_folder});
+  bounded_join(name, MAX_NAME_CHARS + 1, {entry->data.name});
   apply_name_case(path);
   apply_name_case(name);
 }

@@ -32,10 +32,13 @@ uint16_t printed_row_color(const ListingRow* row) {
 }  // namespace
 
 uint16_t begin_entry_color(uint32_t attributes, const char* name) {
-  char extension[MAX_NAME_CHARS + 1];
-  color_extension(name, extension, sizeof extension);
   uint16_t color = g_settings.default_color;
-  bool from_table = find_color(attributes, extension, &color);
+  bool from_table = false;
+  if (!color_table_empty()) {
+    char extension[MAX_NAME_CHARS + 1];
+    color_extension(name, extension, sizeof extension);
+    from_table = find_color(attributes, extension, &color);
+  }
   if (direct_mode()) {
     // Suppressed output (/U) gets no colour sequences either.
     if (from_table && !output_suppressed()) {

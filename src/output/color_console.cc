@@ -1,6 +1,7 @@
 #include "output/color_console.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
@@ -27,16 +28,60 @@ bool terminal_start_colour(uint16_t attributes) {
          attributes == g_output.console.attributes;
 }
 
+// False when no colour can be written at all in this run: colouring off, no colour table, or
+// output redirected without ANSI mode.
+bool colors_writable() {
+  if (g_settings.color_disabled || color_table_empty()) return false;
+  return !g_output.redirected || g_settings.ansi_colors;
+}
+
+// The ANSI sequence of every attribute byte, made once at compile time: every coloured row
+// writes two of them.
+struct AnsiSequence {
+  char text[12];
+  uint8_t length;
+};
+struct AnsiSequences {
+  AnsiSequence of[256];
+};
+
+constexpr AnsiSequence make_sequence(unsigned attributes) {
+  // The console's bit order (blue 1, green 2, red 4) against the SGR order (red 1, green 2,
+  // blue 4).
+  constexpr char SGR_ORDER[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  AnsiSequence sequence = {};
+  uint8_t n = 0;
+  sequence.text[n++] = 27;
+  sequence.text[n++] = '[';
+  if (attributes & 8) {
+    sequence.text[n++] = '1';
+    sequence.text[n++] = ';';
+  }
+  sequence.text[n++] = '3';
+  sequence.text[n++] = SGR_ORDER[attributes & 7];
+  sequence.text[n++] = ';';
+  sequence.text[n++] = '4';
+  sequence.text[n++] = SGR_ORDER[(attributes >> 4) & 7];
+  sequence.text[n++] = 'm';
+  sequence.length = n;
+  return sequence;
+}
+
+constexpr AnsiSequences make_sequences() {
+  AnsiSequences table = {};
+  for (unsigned a = 0; a < 256; ++a) table.of[a] = make_sequence(a);
+  return table;
+}
+constexpr AnsiSequences ANSI_SEQUENCES = make_sequences();
+
 // Writes the colour unless one of set_color's reasons says no; a restore after the last one
 // is refused by the callers.
 void apply_color(uint16_t attributes) {
-  if (g_settings.color_disabled || color_table_empty() || attributes == COLOR_UNSET) return;
-  if (g_output.redirected && !g_settings.ansi_colors) return;
+  if (!colors_writable() || attributes == COLOR_UNSET) return;
   if (g_color_known && attributes == color_in_force()) return;
   if (g_settings.ansi_colors && !terminal_start_colour(attributes)) {
-    char sequence[32];
-    ansi_color_sequence(attributes, sequence, sizeof sequence);
-    std::fputs(sequence, stdout);
+    const AnsiSequence& sequence = ANSI_SEQUENCES.of[attributes & 0xFF];
+    std::fwrite(sequence.text, 1, sequence.length, stdout);
   } else if (!g_output.stdout_to_file) {
     // The terminal's colours belong to the terminal: a file that took over standard output
     // gets escape sequences only under /R:*ANSI.
@@ -54,14 +99,13 @@ bool restore_allowed() {
 }  // namespace
 
 size_t ansi_color_sequence(uint16_t attributes, char* out, size_t size) {
-  // The console's bit order (blue 1, green 2, red 4) against the SGR order (red 1, green 2,
-  // blue 4).
-  static const unsigned SGR_ORDER[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  unsigned foreground = 30 + SGR_ORDER[attributes & 7];
-  unsigned background = 40 + SGR_ORDER[(attributes >> 4) & 7];
-  int length = std::snprintf(out, size, "%c[%s%u;%um", 27, (attributes & 8) ? "1;" : "", foreground,
-                             background);
-  return length < 0 ? 0 : static_cast<size_t>(length);
+  const AnsiSequence& sequence = ANSI_SEQUENCES.of[attributes & 0xFF];
+  if (size > 0) {
+    size_t kept = sequence.length < size ? sequence.length : size - 1;
+    std::memcpy(out, sequence.text, kept);
+    out[kept] = '\0';
+  }
+  return sequence.length;
 }
 
 void set_color(uint16_t attributes) {
@@ -70,6 +114,8 @@ void set_color(uint16_t attributes) {
 }
 
 void reset_color() {
+  // Every row ends with a reset: without any colour to write it needs no lock.
+  if (!colors_writable()) return;
   std::lock_guard<std::mutex> hold(console_lock);
   if (restore_allowed()) set_color(g_settings.default_color);
 }

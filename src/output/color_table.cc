@@ -41,6 +41,20 @@ const MatcherWord MATCHER_WORDS[] = {
 ColorTable* g_table = nullptr;
 ColorTable** g_table_end = &g_table;
 MatchFn g_definition_matcher = nullptr;
+// Every attribute bit that some entry tests: the others cannot change a lookup's result.
+uint32_t g_tested_attributes = 0;
+
+// The last lookup: listings meet long runs of one extension, which then cost one comparison
+// instead of a walk through the whole table. Extensions too long for the copy are not kept.
+struct LastLookup {
+  bool valid;
+  bool found;
+  uint16_t color;
+  uint32_t attributes;  // the tested bits only
+  MatchFn default_matcher;
+  char extension[32];
+};
+LastLookup g_last_lookup = {};
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -60,6 +74,8 @@ void append_entry(const char* pattern, size_t length, uint32_t mask, uint16_t co
   entry->color = color;
   entry->no_extension = no_extension;
   entry->matcher = g_definition_matcher;
+  g_tested_attributes |= mask;
+  g_last_lookup.valid = false;
   *g_table_end = entry;
   g_table_end = &entry->next;
 }
@@ -131,6 +147,18 @@ void release_entries() {
   }
   g_table = nullptr;
   g_table_end = &g_table;
+  g_tested_attributes = 0;
+  g_last_lookup.valid = false;
+}
+
+bool walk_table(uint32_t attributes, const char* extension, uint16_t* color) {
+  for (const ColorTable* entry = g_table; entry; entry = entry->next) {
+    if (entry_matches(entry, attributes, extension)) {
+      *color = entry->color;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -158,13 +186,25 @@ void read_color_environment() {
 }
 
 bool find_color(uint32_t attributes, const char* extension, uint16_t* color) {
-  for (const ColorTable* entry = g_table; entry; entry = entry->next) {
-    if (entry_matches(entry, attributes, extension)) {
-      *color = entry->color;
-      return true;
-    }
+  if (!g_table) return false;
+  LastLookup& last = g_last_lookup;
+  uint32_t tested = attributes & g_tested_attributes;
+  size_t length = std::strlen(extension);
+  bool fits = length < sizeof last.extension;
+  if (fits && last.valid && last.attributes == tested &&
+      last.default_matcher == g_settings.default_color_matcher &&
+      std::memcmp(last.extension, extension, length + 1) == 0) {
+    if (last.found) *color = last.color;
+    return last.found;
   }
-  return false;
+  uint16_t found_color = 0;
+  bool found = walk_table(attributes, extension, &found_color);
+  if (found) *color = found_color;
+  if (fits) {
+    last = {true, found, found_color, tested, g_settings.default_color_matcher, {}};
+    std::memcpy(last.extension, extension, length + 1);
+  }
+  return found;
 }
 
 uint16_t lookup_color(uint32_t attributes, const char* extension) {

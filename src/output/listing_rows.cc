@@ -33,18 +33,25 @@ bool g_suppressed = false;
   fatal_exit();
 }
 
+// A row before its first emission: zero facts and every slot empty, copied into each new row.
+constexpr ListingRow make_fresh_row() {
+  ListingRow row = {};
+  for (FieldSpan& span : row.slots) span = {EMPTY_SPAN, 0};
+  return row;
+}
+constexpr ListingRow FRESH_ROW = make_fresh_row();
+
 ListingRow* open_row() {
   if (g_row_count == g_rows_allocated) {
+    // The records past the row count are never read: each is filled when its row opens.
     size_t grown = static_cast<size_t>(g_rows_allocated) + ROW_BLOCK;
     void* rows = counted_realloc(g_rows, grown * sizeof(ListingRow));
     if (!rows) cannot_grow();
     g_rows = static_cast<ListingRow*>(rows);
-    std::memset(g_rows + g_rows_allocated, 0, ROW_BLOCK * sizeof(ListingRow));
     g_rows_allocated = static_cast<uint32_t>(grown);
   }
   ListingRow* row = &g_rows[g_row_count];
-  std::memset(row, 0, sizeof *row);
-  for (FieldSpan& span : row->slots) span = {EMPTY_SPAN, 0};
+  *row = FRESH_ROW;
   uint32_t capacity = g_row_count ? g_rows[0].capacity : FIRST_BUFFER;
   if (capacity == 0) capacity = FIRST_BUFFER;  // the first row's text was released early
   row->text = static_cast<char*>(counted_alloc_zeroed(capacity));

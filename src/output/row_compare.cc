@@ -452,7 +452,12 @@ OrderKeyPlan plan_order_keys(const char* order) {
   return plan;
 }
 
-bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key) {
+int compare_rows_on_key(uint8_t key, const ListingRow* left, const ListingRow* right) {
+  return compare_by_rule(KEY_RULES[key], left, right);
+}
+
+bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key, bool* complete) {
+  if (complete) *complete = false;
   // Keys read at most the first KEY_READ characters of a name, well inside its bound, so that
   // they never depend on where a comparison would have stopped.
   constexpr uint32_t KEY_READ = 256;
@@ -471,6 +476,7 @@ bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* ke
     char c = text[i];
     if (c == '\0') {
       bytes[n++] = plan.mode == 0 ? 0 : 128;  // a name's end sorts as its signed value
+      if (complete) *complete = true;
       break;
     }
     if (plan.mode == 0) {

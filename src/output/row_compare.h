@@ -108,6 +108,13 @@ struct OrderKeyPlan {
 OrderKeyPlan plan_order_keys(const char* order);
 
 // The key of a row under a usable plan; false when the row has none (a stream row, a short
-// comparison bound, a name whose start is too long to encode).
+// comparison bound, a name whose start is too long to encode). `complete`, when given, is set
+// to whether the key encodes the whole name to its end: two rows with equal complete keys
+// compare equal on the folder mark and the name, the keys that the plan covers.
 __extension__ typedef unsigned __int128 OrderKey;
-bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key);
+bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key,
+                   bool* complete = nullptr);
+
+// Compares two rows that are not stream rows by one key (a SortKeyId of a compiled step),
+// without the step's negation.
+int compare_rows_on_key(uint8_t key, const ListingRow* left, const ListingRow* right);

@@ -5,6 +5,7 @@
 #include "cmdline/settings.h"
 #include "control/memory.h"
 #include "output/listing_rows.h"
+#include "output/path_rank.h"
 #include "output/row_compare.h"
 
 namespace {
@@ -15,7 +16,55 @@ constexpr uint32_t INSERTION_RUN = 12;
 struct SortEntry {
   OrderKey key;
   uint32_t row;
-  uint32_t keyed;
+  uint32_t keyed;  // KEY_* flags
+};
+constexpr uint32_t KEY_MADE = 1;
+constexpr uint32_t KEY_COMPLETE = 2;   // the key holds the whole name
+constexpr uint32_t NAME_ENDS_ROW = 4;  // nothing follows the name in the row text
+constexpr uint32_t NO_PATH = 8;        // the path key reads the name: no path text before it
+
+// True when the row's text ends with its name, so that its extension is the end of the text.
+bool name_ends_row(const ListingRow* row) {
+  const FieldSpan& extension = row->slots[EXTENSION];
+  return extension.start != EMPTY_SPAN &&
+         extension.start + static_cast<uint32_t>(extension.length) == row_text_length(row);
+}
+
+// True when the row's path text is empty and its name follows at once: the path key then
+// compares the text from the name on. (A row without a path slot compares as an empty text.)
+bool path_is_empty(const ListingRow* row) {
+  const FieldSpan& path = row->slots[PATH];
+  return path.start != EMPTY_SPAN && path.start == row->slots[NAME].start;
+}
+
+// Rows with equal complete keys are equal on the keys the key covers: the steps of the order
+// from `from` on decide, the path step by the paths' ranks where they can tell. Equal complete
+// keys mean texts that compare alike from the name on, character by character and digit run by
+// digit run; when both texts end with the name, the extensions (from the last dot to the end)
+// are such texts too, and the extension step cannot decide; when neither row shows a path, the
+// path step compares those texts from the name on and cannot decide either.
+struct TieBreak {
+  const CompiledOrder* order;
+  int from;
+  bool ranked;
+  PathRanks ranks;
+
+  int compare(const ListingRow* rows, const SortEntry& x, const SortEntry& y) const {
+    uint32_t a = x.row;
+    uint32_t b = y.row;
+    bool names_end_rows = x.keyed & y.keyed & NAME_ENDS_ROW;
+    bool no_paths = x.keyed & y.keyed & NO_PATH;
+    for (int i = from; i < order->count; ++i) {
+      const CompiledOrder::Step& step = order->steps[i];
+      if (step.key == SORT_KEY_EXTENSION && names_end_rows) continue;
+      if (step.key == SORT_KEY_PATH && no_paths) continue;
+      int result;
+      if (!(ranked && step.key == SORT_KEY_PATH && compare_path_ranks(ranks, a, b, &result)))
+        result = compare_rows_on_key(step.key, &rows[a], &rows[b]);
+      if (result != 0) return step.negate ? -result : result;
+    }
+    return 0;
+  }
 };
 
 struct EntrySort {
@@ -24,9 +73,14 @@ struct EntrySort {
   const void* context;
   bool reversed;  // keys order the other way
   SortEntry* scratch;
+  const TieBreak* tie;  // nullptr: equal keys go to `compare`
 
   bool after(const SortEntry& a, const SortEntry& b) const {
-    if ((a.keyed & b.keyed) && a.key != b.key) return (a.key > b.key) != reversed;
+    uint32_t both = a.keyed & b.keyed;
+    if (both & KEY_MADE) {
+      if (a.key != b.key) return (a.key > b.key) != reversed;
+      if (tie && (both & KEY_COMPLETE)) return tie->compare(rows, a, b) > 0;
+    }
     return compare(&rows[a.row], &rows[b.row], context) > 0;
   }
 
@@ -117,9 +171,28 @@ int compare_by_compiled_order(const ListingRow* a, const ListingRow* b, const vo
   return compare_rows_compiled(order->compiled, a, b);
 }
 
+// The steps that equal complete keys leave to decide: those after the folder mark and the name
+// that the key covers. False when the compiled order does not begin with them.
+bool plan_tie_break(const OrderKeyPlan& plan, const CompiledOrder& order, const ListingRow* rows,
+                    uint32_t count, TieBreak* tie) {
+  int from = 0;
+  if (plan.folders_first) {
+    if (order.count < 1 || order.steps[0].key != SORT_KEY_DIRECTORY) return false;
+    from = 1;
+  }
+  if (order.count <= from || order.steps[from].key != SORT_KEY_NAME) return false;
+  *tie = {&order, from + 1, false, {nullptr, nullptr}};
+  for (int i = tie->from; i < order.count; ++i)
+    if (order.steps[i].key == SORT_KEY_PATH) {
+      tie->ranked = rank_row_paths(rows, count, &tie->ranks);
+      break;
+    }
+  return true;
+}
+
 // The merge sort of entries; false when the memory for them is not available.
 bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const void* context,
-                  const OrderKeyPlan* plan) {
+                  const OrderKeyPlan* plan, const TieBreak* tie) {
   size_t bytes = static_cast<size_t>(count) * sizeof(SortEntry);
   auto* entries = static_cast<SortEntry*>(counted_alloc(bytes));
   auto* scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + sizeof(SortEntry)));
@@ -130,9 +203,14 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   }
   for (uint32_t i = 0; i < count; ++i) {
     entries[i] = {0, i, 0};
-    if (plan) entries[i].keyed = row_order_key(*plan, &rows[i], &entries[i].key);
+    bool complete = false;
+    if (plan && row_order_key(*plan, &rows[i], &entries[i].key, &complete)) {
+      entries[i].keyed = KEY_MADE | (complete ? KEY_COMPLETE : 0);
+      if (name_ends_row(&rows[i])) entries[i].keyed |= NAME_ENDS_ROW;
+      if (path_is_empty(&rows[i])) entries[i].keyed |= NO_PATH;
+    }
   }
-  EntrySort sorter = {rows, compare, context, plan && plan->reversed, scratch};
+  EntrySort sorter = {rows, compare, context, plan && plan->reversed, scratch, tie};
   sorter.sort(entries, count);
   apply_order(rows, entries, count);
   counted_free(scratch);
@@ -155,7 +233,7 @@ void heap_sort_rows(ListingRow* rows, uint32_t count, RowComparator compare, con
 
 void sort_rows_with(ListingRow* rows, uint32_t count, RowComparator compare, const void* context) {
   if (count < 2) return;
-  if (!sort_entries(rows, count, compare, context, nullptr))
+  if (!sort_entries(rows, count, compare, context, nullptr, nullptr))
     heap_sort_rows(rows, count, compare, context);
 }
 
@@ -166,11 +244,15 @@ void sort_rows_by_order(ListingRow* rows, uint32_t count, const char* order) {
   const OrderKeyPlan* keys = plan.usable ? &plan : nullptr;
   OrderContext context = {order, compile_order(order)};
   if (context.compiled.usable) {
-    if (!sort_entries(rows, count, compare_by_compiled_order, &context, keys))
+    TieBreak tie = {};
+    bool tie_usable = keys && plan_tie_break(plan, context.compiled, rows, count, &tie);
+    if (!sort_entries(rows, count, compare_by_compiled_order, &context, keys,
+                      tie_usable ? &tie : nullptr))
       heap_sort_rows(rows, count, compare_by_compiled_order, &context);
+    if (tie.ranked) release_path_ranks(&tie.ranks);
     return;
   }
-  if (!sort_entries(rows, count, compare_by_order, order, keys))
+  if (!sort_entries(rows, count, compare_by_order, order, keys, nullptr))
     heap_sort_rows(rows, count, compare_by_order, order);
 }
 

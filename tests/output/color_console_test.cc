@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,21 @@ TEST(AnsiColorSequence, CodesFollowTheConsoleBits) {
   char small[4];
   EXPECT_EQ(ansi_color_sequence(0x4F, small, sizeof small), 10u);
   EXPECT_STREQ(small, "\x1b[1");
+}
+
+// Every attribute value, the high byte included, gets ESC "[", "1;" when intense, then the
+// foreground and background codes.
+TEST(AnsiColorSequence, EveryAttributeValueHasItsCodes) {
+  static const unsigned SGR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (unsigned attributes = 0; attributes < 0x10000; attributes += 7) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "\x1b[%s%u;%um", (attributes & 8) ? "1;" : "",
+                  30 + SGR[attributes & 7], 40 + SGR[(attributes >> 4) & 7]);
+    char out[32];
+    size_t length = ansi_color_sequence(static_cast<uint16_t>(attributes), out, sizeof out);
+    ASSERT_STREQ(out, expected) << std::hex << attributes;
+    ASSERT_EQ(length, std::strlen(expected));
+  }
 }
 
 // Runs colour changes with given settings and captures what reaches standard output.

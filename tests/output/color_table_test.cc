@@ -156,6 +156,49 @@ TEST_F(ColorTableTest, DefaultColourMatcherAppliesToEntriesWithoutTheirOwn) {
   EXPECT_EQ(lookup_color(0, "x"), 0x04);
 }
 
+// Runs of one extension reuse the last lookup: repeated, interleaved and changed lookups give
+// what a walk through the table gives.
+TEST_F(ColorTableTest, RepeatedLookupsFollowAttributesMatcherAndTable) {
+  struct Step {
+    const char* define;  // when set: the table is replaced by these definitions first
+    MatchFn matcher;     // the default colour matcher for this lookup
+    uint32_t attributes;
+    const char* extension;
+    uint16_t expected;
+  };
+  const char* const LONG = "abcdefghijklmnopqrstuvwxyz0123456789";  // longer than the copy
+  const Step steps[] = {
+      {"hidden:red;d*c:green;x:blue", wildcard_match, 0x20, "doc", 0x02},
+      {nullptr, wildcard_match, 0x20, "doc", 0x02},
+      {nullptr, wildcard_match, 0x21, "doc", 0x02},  // a bit that no entry tests
+      {nullptr, wildcard_match, 0x22, "doc", 0x04},  // HIDDEN comes first
+      {nullptr, wildcard_match, 0x20, "doc", 0x02},
+      {nullptr, wildcard_match, 0x20, "txt", 0x07},
+      {nullptr, regex_match, 0x20, "txt", 0x01},  // "x" found inside "txt"
+      {nullptr, regex_match, 0x20, "doc", 0x02},
+      {nullptr, regex_match, 0x20, "exe", 0x01},
+      {nullptr, wildcard_match, 0x20, "exe", 0x07},
+      {nullptr, wildcard_match, 0x20, "", 0x07},
+      {nullptr, wildcard_match, 0x20, LONG, 0x07},
+      {nullptr, wildcard_match, 0x22, LONG, 0x04},
+      {nullptr, wildcard_match, 0x20, "dc", 0x02},
+      {"txt:cyan", wildcard_match, 0x20, "txt", 0x03},  // a new table is looked up anew
+      {nullptr, wildcard_match, 0x22, "txt", 0x03},
+      {"", nullptr, 0, nullptr, 0},  // an empty table
+      {nullptr, wildcard_match, 0x20, "txt", 0x07},
+  };
+  for (const Step& step : steps) {
+    if (step.define) {
+      release_color_table();
+      if (step.define[0]) parse_color_definitions(step.define);
+    }
+    if (!step.extension) continue;
+    g_settings.default_color_matcher = step.matcher;
+    EXPECT_EQ(lookup_color(step.attributes, step.extension), step.expected)
+        << std::hex << step.attributes << " " << step.extension;
+  }
+}
+
 TEST_F(ColorTableTest, ExtensionIsLowerCaseAfterTheLastDot) {
   const std::pair<const char*, const char*> cases[] = {
       {"a.TXT", "txt"}, {"archive.tar.GZ", "gz"}, {"noext", ""}, {".profile", "profile"},
