@@ -37,6 +37,14 @@ struct ChildBuffers {
   char child_path[CHILD_PATH_BUFFER];  // the subfolder's search path
 };
 
+// Both paths are written before they are read: only their first bytes are cleared.
+ChildBuffers* new_child_buffers() {
+  auto* c = static_cast<ChildBuffers*>(counted_alloc(sizeof(ChildBuffers)));
+  c->full_path[0] = '\0';
+  c->child_path[0] = '\0';
+  return c;
+}
+
 bool is_subfolder(const FindData& entry) {
   return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && !is_dot_entry(entry.name);
 }
@@ -148,7 +156,7 @@ bool recursion_applies(uint32_t depth) {
 bool walk_folder_for_totals(const ChildSource& source, const FindData& entry, uint32_t depth,
                             WalkTotals* child) {
   if (!recursion_applies(depth) || !is_subfolder(entry)) return false;
-  auto* c = static_cast<ChildBuffers*>(counted_alloc_zeroed(sizeof(ChildBuffers)));
+  ChildBuffers* c = new_child_buffers();
   bool walked = false;
   if (prepare_child(c, source, entry.name)) {
     JunctionVerdict verdict = enter_junction(c->full_path, entry.attributes);
@@ -164,7 +172,7 @@ bool walk_folder_for_totals(const ChildSource& source, const FindData& entry, ui
 
 void walk_subfolders(const ChildSource& source, uint32_t depth) {
   if (!recursion_applies(depth)) return;
-  auto* c = static_cast<ChildBuffers*>(counted_alloc_zeroed(sizeof(ChildBuffers)));
+  ChildBuffers* c = new_child_buffers();
   EntryList entries = {nullptr, 0, 0};
   read_subfolders(source, c->child_path, may_enter, &entries);
   for (uint32_t i = 0; i < entries.count; ++i) {

@@ -41,6 +41,19 @@ struct WalkBuffers {
   FindData data;
 };
 
+// The buffers of one walk, allocated per folder. Each text is written before it is read, so
+// only their first bytes are cleared (zeroing all of them cost a 33 KB memset per folder); the
+// entry data starts cleared because a failed first search leaves it as it was.
+WalkBuffers* new_walk_buffers() {
+  WalkBuffers* b = static_cast<WalkBuffers*>(counted_alloc(sizeof(WalkBuffers)));
+  char* texts[] = {b->search_text, b->resolved,        b->search_path,  b->full_path,
+                   b->expanded,    b->regular_pattern, b->color_filter, b->given_name,
+                   b->parts.drive, b->parts.folder,    b->parts.name,   b->parts.extension};
+  for (char* text : texts) text[0] = '\0';
+  b->data = FindData{};
+  return b;
+}
+
 // The name tests that the search path carries: a regular pattern ("::" or /R), the colour of a
 // ":C" filter, and under /~ the name that the long name itself must match.
 struct NamePatterns {
@@ -275,7 +288,7 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
 
 WalkTotals walk_argument(const char* path, const char* annotation, uint32_t depth) {
   WalkTotals totals = {0, 0};
-  WalkBuffers* b = static_cast<WalkBuffers*>(counted_alloc_zeroed(sizeof(WalkBuffers)));
+  WalkBuffers* b = new_walk_buffers();
   const char* text = path;
   // A subfolder's search path is made of real names, already expanded in the parent; a folder
   // that is really named "..." must not send the walk up the tree.

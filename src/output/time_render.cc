@@ -83,6 +83,12 @@ void emit_piece(const FieldOut& out, Piece piece, const char* text) {
 // returns the digits written. Every time of every row passes here, so it avoids the general
 // formatter.
 size_t write_number(char* out, uint64_t value, int digits) {
+  if (digits == 2 && value < 100) {  // hours, minutes and seconds
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    out[2] = '\0';
+    return 2;
+  }
   char reversed[20];
   int n = 0;
   do {
@@ -272,10 +278,28 @@ void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
   text[used + length] = '\0';
 }
 
-void emit_calendar_piece(const FieldOut& out, Piece piece, const CalendarDate& date) {
-  if (piece == PIECE_YEAR) emit_number(out, piece, 4, date.year);
-  if (piece == PIECE_MONTH) emit_number(out, piece, 2, date.month);
-  if (piece == PIECE_DAY) emit_number(out, piece, 2, date.day);
+// The year, month and day texts of the day rendered last. The files of a tree mostly share a
+// few days, so a row usually finds its date here and skips the calendar split and digits.
+struct DayTexts {
+  uint64_t key;  // the day count plus 1; 0 before the first date
+  char pieces[3][12];
+};
+DayTexts g_day_texts;
+static_assert(PIECE_YEAR == 0 && PIECE_MONTH == 1 && PIECE_DAY == 2, "the pieces index the texts");
+
+const DayTexts& day_texts(uint64_t day) {
+  if (g_day_texts.key != day + 1) {
+    CalendarDate date = day_to_date(day);
+    write_number(g_day_texts.pieces[PIECE_YEAR], date.year, 4);
+    write_number(g_day_texts.pieces[PIECE_MONTH], date.month, 2);
+    write_number(g_day_texts.pieces[PIECE_DAY], date.day, 2);
+    g_day_texts.key = day + 1;
+  }
+  return g_day_texts;
+}
+
+void emit_calendar_piece(const FieldOut& out, Piece piece, const DayTexts& texts) {
+  emit_piece(out, piece, texts.pieces[piece]);
 }
 
 void emit_iso_week(const FieldOut& out, uint64_t day, bool dashed) {
@@ -296,22 +320,24 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
     emit_piece(out, PIECE_DAY, text);
     return;
   }
-  CalendarDate date = day_to_date(day);
   bool dashed =
       form == FORM_ORDINAL_DASHED || form == FORM_WEEK_DASHED || form == FORM_CALENDAR_DASHED;
   if (form == FORM_ORDINAL || form == FORM_ORDINAL_DASHED) {
+    CalendarDate date = day_to_date(day);
     emit_number(out, PIECE_YEAR, 4, date.year);
     if (dashed) emit_separator(out, "-");
     emit_number(out, PIECE_DAY, 3, day_of_year(date));
   } else if (form == FORM_WEEK || form == FORM_WEEK_DASHED) {
     emit_iso_week(out, day, dashed);
   } else if (form == FORM_CALENDAR || form == FORM_CALENDAR_DASHED) {
+    const DayTexts& date = day_texts(day);
     emit_calendar_piece(out, PIECE_YEAR, date);
     if (dashed) emit_separator(out, "-");
     emit_calendar_piece(out, PIECE_MONTH, date);
     if (dashed) emit_separator(out, "-");
     emit_calendar_piece(out, PIECE_DAY, date);
   } else {
+    const DayTexts& date = day_texts(day);
     int order =
         g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
     for (int i = 0; i < 3; ++i) {

@@ -302,6 +302,38 @@ TEST_F(TimeRenderTest, RepeatedHoursConvertAsEachTimeAlone) {
   EXPECT_EQ(write_field(at(2011, 3, 27, 2, 1)), "03/27/2011 04:01 ");
 }
 
+// Rows in a run share their date texts; each row must still show its own day, in the form and
+// order in force for it, and its pieces must fill their own slots.
+TEST_F(TimeRenderTest, ConsecutiveRowsShowTheirOwnDates) {
+  struct Row {
+    int form;   // time_style
+    int order;  // date_order
+    uint64_t time;
+    const char* stamp;
+    const char* day;
+  };
+  const Row rows[] = {
+      {2, 0, at(2011, 3, 7, 23, 59), "03/07/2011 23:59 ", "07"},
+      {2, 0, at(2011, 3, 7, 1, 0), "03/07/2011 01:00 ", "07"},
+      {2, 0, at(2011, 3, 8, 0, 0), "03/08/2011 00:00 ", "08"},
+      {2, 1, at(2011, 3, 8, 0, 1), "08/03/2011 00:01 ", "08"},
+      {11, 0, at(2011, 3, 8, 0, 2), "20110308 00:02 ", "08"},
+      {7, 0, at(2011, 3, 8, 0, 3), "2011067 00:03 ", "067"},
+      {2, 2, at(2011, 3, 7, 0, 4), "2011/03/07 00:04 ", "07"},
+      {10, 0, at(12345, 12, 31, 0, 5), "12345-12-31 00:05 ", "31"},
+      {2, 0, at(2011, 3, 7, 0, 6), "03/07/2011 00:06 ", "07"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Row& row : rows) {
+      g_settings.time_style = row.form;
+      g_settings.date_order = row.order;
+      const ListingRow* out = row_of(row.time);
+      EXPECT_EQ(slot(out, WRITE_STAMP), row.stamp) << round;
+      EXPECT_EQ(slot(out, WRITE_DAY), row.day) << round << " " << row.stamp;
+    }
+  }
+}
+
 TEST_F(TimeRenderTest, WithoutTimeZoneRulesTheCurrentOffsetIsUsed) {
   g_settings.times_in_utc = false;
   tz_utc_to_local = no_time_zone_rules;
