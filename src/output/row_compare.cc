@@ -341,6 +341,37 @@ int compare_names(const char* a, const char* b, uint32_t bound) {
   return compare_names_in_mode(a, b, bound, g_settings.name_order_mode);
 }
 
+namespace {
+
+// Walks an order text key by key: the "-" and "R" before a key update the reversal flags.
+struct OrderCursor {
+  const char* p;
+  bool reverse_all;
+  bool reverse_next;
+  const char* key_start;
+};
+
+// Reads the next key into `key`; false at the end of the order (its end or a "U"). Under
+// `trace` a blank is printed for each modifier and the key's first letter before it is read.
+bool next_order_key(OrderCursor* c, SortKeyRef* key, bool trace) {
+  for (;;) {
+    char ch = *c->p;
+    if (!ch || ch == 'U' || ch == 'u') return false;
+    if (ch != '-' && ch != 'R') break;
+    if (ch == 'R') c->reverse_all = !c->reverse_all;
+    c->reverse_next = ch == '-';
+    ++c->p;
+    if (trace) std::fputs(" ", stdout);
+  }
+  if (trace) std::printf("%c", *c->p);
+  c->key_start = c->p;
+  *key = match_sort_key(c->p);
+  c->p += key->length;
+  return true;
+}
+
+}  // namespace
+
 int compare_rows_by(const char* order, const ListingRow* left, const ListingRow* right) {
   const ListingRow* l = left->parent ? left->parent : left;
   const ListingRow* r = right->parent ? right->parent : right;
@@ -349,25 +380,15 @@ int compare_rows_by(const char* order, const ListingRow* left, const ListingRow*
   bool same_file_streams =
       left->parent && right->parent && left->parent->sequence == right->parent->sequence;
   int result = 0;
-  bool reverse_all = false;
-  bool reverse_next = false;
-  for (const char* p = order; *p && *p != 'U' && *p != 'u';) {
-    if (*p == '-' || *p == 'R') {
-      if (*p == 'R') reverse_all = !reverse_all;
-      reverse_next = *p == '-';
-      ++p;
-      if (trace) std::fputs(" ", stdout);
-      continue;
-    }
-    if (trace) std::printf("%c", *p);
-    SortKeyRef key = match_sort_key(p);
+  OrderCursor cursor = {order, false, false, order};
+  SortKeyRef key;
+  while (next_order_key(&cursor, &key, trace)) {
     if (key.match != SORT_KEY_FOUND && key.match != SORT_KEY_MODIFIER &&
         key.match != SORT_KEY_UNKNOWN_SHA)
-      invalid_key(key, p);
-    p += key.length;
+      invalid_key(key, cursor.key_start);
     if (key.match == SORT_KEY_MODIFIER) {
       // A name-mode letter left in the order decides nothing.
-      reverse_next = false;
+      cursor.reverse_next = false;
       if (trace) std::fputs(" ", stdout);
       continue;
     }
@@ -387,10 +408,10 @@ int compare_rows_by(const char* order, const ListingRow* left, const ListingRow*
         if (result != 0) break;
       }
     }
-    reverse_next = false;
+    cursor.reverse_next = false;
     if (trace) std::fputs(" ", stdout);
   }
-  if (reverse_all || reverse_next) result = -result;
+  if (cursor.reverse_all || cursor.reverse_next) result = -result;
   if (trace) std::printf("= %d\n", result);
   return result;
 }
@@ -402,17 +423,9 @@ int compare_rows(const ListingRow* left, const ListingRow* right) {
 CompiledOrder compile_order(const char* order) {
   CompiledOrder compiled = {};
   compiled.usable = !g_settings.trace;
-  bool reverse_all = false;
-  bool reverse_next = false;
-  for (const char* p = order; *p && *p != 'U' && *p != 'u';) {
-    if (*p == '-' || *p == 'R') {
-      if (*p == 'R') reverse_all = !reverse_all;
-      reverse_next = *p == '-';
-      ++p;
-      continue;
-    }
-    SortKeyRef key = match_sort_key(p);
-    p += key.length;
+  OrderCursor cursor = {order, false, false, order};
+  SortKeyRef key;
+  while (next_order_key(&cursor, &key, false)) {
     bool decides = key.match == SORT_KEY_FOUND;
     if (!decides && key.match != SORT_KEY_MODIFIER && key.match != SORT_KEY_UNKNOWN_SHA)
       compiled.usable = false;  // the comparison itself reports the key and ends the run
@@ -420,8 +433,8 @@ CompiledOrder compile_order(const char* order) {
     if (!compiled.usable) break;
     if (decides)
       compiled.steps[compiled.count++] = {static_cast<uint8_t>(key.id),
-                                          reverse_all || reverse_next};
-    reverse_next = false;
+                                          cursor.reverse_all || cursor.reverse_next};
+    cursor.reverse_next = false;
   }
   return compiled;
 }

@@ -80,7 +80,7 @@ int compare_rows(const ListingRow* left, const ListingRow* right);
 // comparisons are traced; compare_rows_by is then the comparison.
 struct CompiledOrder {
   struct Step {
-    uint8_t key;  // a SortKeyId, or SORT_KEY_COUNT for a letter that decides nothing
+    uint8_t key;  // a SortKeyId: only keys that decide are steps
     bool negate;
   };
   static constexpr int MAX_STEPS = 48;
