@@ -137,6 +137,36 @@ void enter_subfolder(ChildBuffers* c, const ChildSource& source, const FindData&
   leave_junction(verdict);
 }
 
+// True when a pattern of the exclusion list keeps the walk out of `child_path`, without
+// counting the hit or tracing it: the walk asks excluded_by_path when it gets there.
+bool excluded_quietly(const char* child_path) {
+  for (PatternList* node = g_settings.exclusion_list.head; node; node = node->next) {
+    if (!node->flag) continue;
+    MatchFn matcher = node->matcher ? node->matcher : wildcard_match;
+    if (matcher(child_path, node->pattern)) return true;
+  }
+  return false;
+}
+
+// Announces the searches of the subfolders that the walk is about to enter, so that their
+// folders are read while the rows of the earlier ones are made. Links are left out (the loop
+// guard may deny them), and so are grep and colour-filter walks, whose searches are not the
+// child search paths themselves.
+FindAnnouncement* announce_subfolders(ChildBuffers* c, const ChildSource& source,
+                                      const EntryList& entries) {
+  if (source.pattern.regular || source.pattern.color_filter || entries.count == 0) return nullptr;
+  FindAnnouncement* batch = nullptr;
+  for (uint32_t i = 0; i < entries.count; ++i) {
+    const FindData& entry = entries.items[i];
+    if (!may_enter(entry) || (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    if (!prepare_child(c, source, entry.name) || excluded_quietly(c->child_path)) continue;
+    if (batch == nullptr) batch = find_announce_begin();
+    if (batch == nullptr) return nullptr;
+    find_announce(batch, c->child_path);
+  }
+  return batch;
+}
+
 bool name_before(const FindData& a, const FindData& b) {
   return std::strcmp(a.name, b.name) < 0;
 }
@@ -175,10 +205,12 @@ void walk_subfolders(const ChildSource& source, uint32_t depth) {
   ChildBuffers* c = new_child_buffers();
   EntryList entries = {nullptr, 0, 0};
   read_subfolders(source, c->child_path, may_enter, &entries);
+  FindAnnouncement* coming = announce_subfolders(c, source, entries);
   for (uint32_t i = 0; i < entries.count; ++i) {
     enter_subfolder(c, source, entries.items[i], depth);
     trace_recursed_next(entries, i);
   }
+  find_announce_end(coming);
   release_entry_list(&entries);
   counted_free(c);
 }

@@ -146,6 +146,13 @@ void detect_folder_argument(const char* path, char* search_text) {
     bounded_format(search_text, PATH_BUFFER, "%s", path);
 }
 
+bool last_component_has_wildcards(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return std::strpbrk(name, "*?") != nullptr;
+}
+
 void report_not_found(const char* search_path) {
   uint32_t code = last_error();
   if (g_settings.report_no_match) {
@@ -306,7 +313,11 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   }
 
   bounded_format(b->search_text, PATH_BUFFER, "%s", text);
-  if (g_settings.enter_named_folders) detect_folder_argument(text, b->search_text);
+  // A subfolder's search path ends in the walk's pattern: when that has wildcards it is never
+  // a folder to enter (on Linux a folder may really be named "*", and its parent would then be
+  // listed as that folder's contents).
+  bool child_pattern = depth > 0 && last_component_has_wildcards(text);
+  if (g_settings.enter_named_folders && !child_pattern) detect_folder_argument(text, b->search_text);
 
   uint32_t length = full_path_name(b->search_text, b->resolved, PATH_BUFFER);
   bool is_resolved = length > 0 && length < PATH_BUFFER;

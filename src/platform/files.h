@@ -48,6 +48,19 @@ FindSearch* find_first(const char* pattern, FindData* out, FindDetail detail = F
 bool find_next(FindSearch* search, FindData* out);
 void find_close(FindSearch* search);
 
+// Announces searches that the caller is about to make, so that their folders can be read ahead
+// while it works on something else: a batch holds patterns in the order they will be searched,
+// and a batch begun later is searched before the rest of an earlier one (a walk announces the
+// subfolders of each folder it enters). A FIND_FULL search of an announced pattern returns what
+// a search at the moment of the read ahead returned; a FIND_NAMES_ONLY search of the pattern
+// of the announced search just closed returns that search's entries again. The end of a batch
+// drops whatever of it was not searched. Announcing is only a hint: a pattern that is never
+// searched costs one read of its folder, and a platform may ignore announcements altogether.
+struct FindAnnouncement;
+FindAnnouncement* find_announce_begin();
+void find_announce(FindAnnouncement* batch, const char* pattern);
+void find_announce_end(FindAnnouncement* batch);
+
 // The attributes of a path (a symbolic link to a folder is DIRECTORY + REPARSE_POINT), or
 // INVALID_FILE_ATTRIBUTES with the last error set.
 uint32_t file_attributes(const char* path);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -15,22 +16,11 @@
 #include "platform/posix/errno_map.h"
 #include "platform/posix/file_status.h"
 #include "platform/posix/find_prefetch.h"
+#include "platform/posix/find_read_ahead.h"
+#include "platform/posix/find_search.h"
 #include "platform/posix/name_match.h"
 #include "platform/posix/native_path.h"
 
-struct FindSearch {
-  int folder_fd;     // -1 once no status query needs the folder any more
-  bool folder_read;  // the folder was read to its end (always for a one-entry search)
-  bool prefetch_decided;
-  PrefetchWindow* window;  // the status queries running ahead, or nullptr
-  FindDetail detail;
-  int dots_left;   // 2 while "." and ".." are still to come, 0 in the root
-  int read_error;  // errno of a failed read, 0 if none
-  size_t buffer_used;
-  size_t buffer_position;
-  NamePattern pattern;
-  alignas(8) char buffer[32768];
-};
 
 // A first read of the folder that returns at least this many bytes of entries (some 25 short
 // names) makes the search run its status queries ahead; smaller folders stay serial.
@@ -182,6 +172,10 @@ bool start_prefetch_if_large(FindSearch* search) {
 
 // Fills `out` with the next entry that matches. False at the end.
 bool next_match(FindSearch* search, FindData* out) {
+  if (search->replay_next < search->replay_count) {
+    *out = search->replay[search->replay_next++];
+    return true;
+  }
   while (search->dots_left > 0) {
     const char* name = search->dots_left == 2 ? "." : "..";
     --search->dots_left;
@@ -199,6 +193,30 @@ bool next_match(FindSearch* search, FindData* out) {
   return false;
 }
 
+// A search with nothing read yet: no folder, no replay.
+FindSearch* new_search(FindDetail detail) {
+  FindSearch* search = new (std::nothrow) FindSearch;
+  if (search == nullptr) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  search->folder_fd = -1;
+  search->folder_read = true;
+  search->prefetch_decided = true;
+  search->window = nullptr;
+  search->detail = detail;
+  search->dots_left = 0;
+  search->read_error = 0;
+  search->buffer_used = 0;
+  search->buffer_position = 0;
+  search->replay = nullptr;
+  search->replay_count = 0;
+  search->replay_next = 0;
+  search->replay_whole = false;
+  search->read_ahead_key = nullptr;
+  return search;
+}
+
 // The search for a pattern without wildcards: the one entry it names.
 FindSearch* find_single(const char* native, const char* name, FindData* out) {
   size_t length = strlen(name);
@@ -211,20 +229,7 @@ FindSearch* find_single(const char* native, const char* name, FindData* out) {
     return nullptr;
   }
   set_names(out, name, length);
-  FindSearch* search = new (std::nothrow) FindSearch;
-  if (search == nullptr) {
-    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  search->folder_fd = -1;
-  search->folder_read = true;
-  search->prefetch_decided = true;
-  search->window = nullptr;
-  search->dots_left = 0;
-  search->read_error = 0;
-  search->buffer_used = 0;
-  search->buffer_position = 0;
-  return search;
+  return new_search(FIND_FULL);
 }
 
 // The error for a pattern that ends in a separator: it names no entry.
@@ -237,36 +242,58 @@ void set_empty_name_error(const char* folder) {
   }
 }
 
-FindSearch* open_search(const char* folder, const char* name, FindDetail detail) {
-  FindSearch* search = new (std::nothrow) FindSearch;
-  if (search == nullptr) {
-    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  if (!compile_name_pattern(name, &search->pattern)) {
-    delete search;
-    set_last_error(ERROR_FILENAME_EXCED_RANGE);
-    return nullptr;
-  }
-  search->folder_fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  if (search->folder_fd < 0) {
-    int err = errno;
-    delete search;
-    set_last_error(err == ENOENT ? ERROR_PATH_NOT_FOUND : error_from_errno(err));
-    return nullptr;
-  }
-  search->folder_read = false;
-  search->prefetch_decided = false;
-  search->window = nullptr;
-  search->detail = detail;
-  search->dots_left = strcmp(folder, "/") == 0 ? 0 : 2;
-  search->read_error = 0;
-  search->buffer_used = 0;
-  search->buffer_position = 0;
-  return search;
+// The first entry of a search that was opened (here or by the read-ahead): the search, or
+// nullptr with the last error set when nothing matched or the read failed.
+FindSearch* first_entry(FindSearch* search, FindData* out) {
+  if (next_match(search, out)) return search;
+  set_last_error(search->read_error != 0 ? error_from_errno(search->read_error)
+                                         : ERROR_FILE_NOT_FOUND);
+  release_search(search);
+  return nullptr;
 }
 
 }  // namespace
+
+FindSearch* open_folder_search(const char* folder, const char* name, FindDetail detail,
+                               int* open_errno) {
+  *open_errno = 0;
+  NamePattern pattern;
+  if (!compile_name_pattern(name, &pattern)) {
+    set_last_error(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    int err = errno;
+    *open_errno = err;
+    set_last_error(err == ENOENT ? ERROR_PATH_NOT_FOUND : error_from_errno(err));
+    return nullptr;
+  }
+  FindSearch* search = new_search(detail);
+  if (search == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  search->pattern = pattern;
+  search->folder_fd = fd;
+  search->folder_read = false;
+  search->prefetch_decided = false;
+  search->dots_left = strcmp(folder, "/") == 0 ? 0 : 2;
+  return search;
+}
+
+bool next_search_entry(FindSearch* search, FindData* out) {
+  return next_match(search, out);
+}
+
+void release_search(FindSearch* search) {
+  if (search == nullptr) return;
+  stop_prefetch(search->window);
+  close_folder(search);
+  std::free(search->replay);
+  std::free(search->read_ahead_key);
+  delete search;
+}
 
 FindSearch* find_first(const char* pattern, FindData* out, FindDetail detail) {
   char native[NATIVE_PATH_SIZE];
@@ -275,6 +302,7 @@ FindSearch* find_first(const char* pattern, FindData* out, FindDetail detail) {
   char name[NATIVE_PATH_SIZE];
   strcpy(name, last_separator + 1);
   if (!has_wildcards(name)) {
+    drop_kept_search();
     if (name[0] == '\0') {
       set_empty_name_error(native);
       return nullptr;
@@ -284,13 +312,13 @@ FindSearch* find_first(const char* pattern, FindData* out, FindDetail detail) {
   // The folder part: "/" for a name in the root, else everything before the last separator.
   *last_separator = '\0';
   const char* folder = native[0] == '\0' ? "/" : native;
-  FindSearch* search = open_search(folder, name, detail);
+  FindSearch* search = nullptr;
+  if (!take_read_ahead(folder, name, detail, &search)) {
+    int open_errno;
+    search = open_folder_search(folder, name, detail, &open_errno);
+  }
   if (search == nullptr) return nullptr;
-  if (next_match(search, out)) return search;
-  set_last_error(search->read_error != 0 ? error_from_errno(search->read_error)
-                                         : ERROR_FILE_NOT_FOUND);
-  find_close(search);
-  return nullptr;
+  return first_entry(search, out);
 }
 
 bool find_next(FindSearch* search, FindData* out) {
@@ -307,7 +335,5 @@ bool find_next(FindSearch* search, FindData* out) {
 
 void find_close(FindSearch* search) {
   if (search == nullptr) return;
-  stop_prefetch(search->window);
-  close_folder(search);
-  delete search;
+  if (!keep_read_ahead(search)) release_search(search);
 }

@@ -20,6 +20,7 @@
 #include <new>
 
 #include "platform/posix/file_status.h"
+#include "platform/posix/find_read_ahead.h"
 
 namespace {
 
@@ -110,6 +111,13 @@ void* worker_main(void* argument) {
   for (;;) {
     PrefetchWindow* window = pool->top;
     if (window == nullptr || !has_work(window)) {
+      // No folder being searched needs a status: read an announced folder ahead, if any.
+      if (read_ahead_claimable()) {
+        lock.unlock();
+        run_read_ahead();
+        lock.lock();
+        continue;
+      }
       ++pool->idle;
       pool->work_ready.wait(lock);
       --pool->idle;
@@ -157,14 +165,17 @@ unsigned start_workers(WorkerPool* pool) {
 // A child process has none of the workers: it keeps its searches serial. The pool's mutex is
 // held across the fork so that the child never inherits it locked by a worker.
 void lock_before_fork() {
+  read_ahead_before_fork();
   g_pool->mutex.lock();
 }
 void unlock_after_fork() {
   g_pool->mutex.unlock();
+  read_ahead_after_fork(false);
 }
 void unlock_in_child() {
   g_enabled.store(false, std::memory_order_relaxed);
   g_pool->mutex.unlock();
+  read_ahead_after_fork(true);
 }
 
 // The pool, started the first time a window is wanted; nullptr when no worker could start.
@@ -296,4 +307,19 @@ void stop_prefetch(PrefetchWindow* window) {
 
 void set_prefetch_enabled(bool enabled) {
   g_enabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool prefetch_enabled() {
+  return g_enabled.load(std::memory_order_relaxed);
+}
+
+bool start_prefetch_workers() {
+  g_pool = worker_pool();
+  return g_pool != nullptr;
+}
+
+void wake_prefetch_workers() {
+  if (g_pool == nullptr) return;
+  std::lock_guard<std::mutex> lock(g_pool->mutex);
+  if (g_pool->idle > 0) g_pool->work_ready.notify_one();
 }

@@ -46,3 +46,10 @@ void stop_prefetch(PrefetchWindow* window);
 // Turns prefetching on or off for windows started afterwards (on by default wherever more than
 // one processor is available). Tests compare both paths with it.
 void set_prefetch_enabled(bool enabled);
+bool prefetch_enabled();
+
+// Starts the worker threads if they are not running yet (they also read announced folders
+// ahead, find_read_ahead.h); false when there are none.
+bool start_prefetch_workers();
+// Wakes an idle worker: read-ahead work is waiting.
+void wake_prefetch_workers();

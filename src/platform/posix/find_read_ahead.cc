@@ -1,0 +1,419 @@
+// The read-ahead of announced searches.
+//
+// Each announced pattern becomes a task in its batch; the batches form a stack, the latest on
+// top, since a walk searches the subfolders of the folder it just entered before the rest of
+// the folders announced earlier. A task is pending until a worker (or the searching thread)
+// starts it, running while it is read and done when its search waits to be taken. What the
+// done tasks hold is bounded: entries in all, tasks, and folders still open (a folder with more
+// entries than a task reads stays open for the taker to go on).
+#include "platform/posix/find_read_ahead.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/errors.h"
+#include "platform/posix/find_prefetch.h"
+#include "platform/posix/find_search.h"
+#include "platform/posix/name_match.h"
+#include "platform/posix/native_path.h"
+
+namespace {
+
+// The entries a task reads ahead at most; the taker reads any further ones itself.
+constexpr uint32_t TASK_ENTRIES = 1024;
+// Entries held by running and done tasks (a running task counts TASK_ENTRIES).
+constexpr uint32_t HELD_LIMIT = 8 * TASK_ENTRIES;
+// Running and done tasks, and of these the ones that keep a folder open.
+constexpr uint32_t READY_LIMIT = 64;
+constexpr uint32_t OPEN_LIMIT = 8;
+
+enum TaskState { PENDING, RUNNING, DONE };
+
+struct ReadTask {
+  char* key;  // "folder\0name"
+  const char* name;
+  TaskState state;
+  bool abandoned;  // its batch ended while it was running: the worker frees it
+  bool retry;      // the read failed for want of resources: the taker reads it itself
+  uint32_t error;  // the open's error when `search` is nullptr
+  uint32_t held;   // entries counted in the read-ahead's `held`
+  bool holds_folder;
+  FindSearch* search;
+};
+
+}  // namespace
+
+struct FindAnnouncement {
+  ReadTask** tasks;  // nullptr for a task that was taken
+  uint32_t count;
+  uint32_t capacity;
+  uint32_t next_pending;  // no task before it is pending
+  uint32_t next_take;     // no task before it is waiting to be taken
+  FindAnnouncement* below;
+};
+
+namespace {
+
+struct ReadAhead {
+  std::mutex mutex;
+  std::condition_variable task_done;
+  FindAnnouncement* top = nullptr;
+  uint32_t pending = 0;
+  uint32_t held = 0;
+  uint32_t ready = 0;  // running and done tasks
+  uint32_t open = 0;   // running tasks, and done ones that hold their folder
+  bool off = false;    // a forked child
+  FindSearch* kept = nullptr;
+  std::atomic<bool> claimable{false};
+};
+
+ReadAhead g_read_ahead;
+
+bool has_room(const ReadAhead& r) {
+  return r.held < HELD_LIMIT && r.ready < READY_LIMIT && r.open < OPEN_LIMIT;
+}
+
+void update_claimable(ReadAhead& r) {
+  r.claimable.store(r.pending > 0 && has_room(r), std::memory_order_release);
+}
+
+char* make_key(const char* folder, const char* name) {
+  size_t folder_length = std::strlen(folder);
+  size_t name_length = std::strlen(name);
+  char* key = static_cast<char*>(std::malloc(folder_length + name_length + 2));
+  if (key == nullptr) return nullptr;
+  std::memcpy(key, folder, folder_length + 1);
+  std::memcpy(key + folder_length + 1, name, name_length + 1);
+  return key;
+}
+
+bool key_is(const char* key, const char* folder, const char* name) {
+  if (std::strcmp(key, folder) != 0) return false;
+  return std::strcmp(key + std::strlen(key) + 1, name) == 0;
+}
+
+void free_task(ReadTask* task) {
+  release_search(task->search);
+  std::free(task->key);
+  delete task;
+}
+
+// Gives back what a running or done task counts in the totals.
+void uncount_task(ReadAhead& r, const ReadTask* task) {
+  --r.ready;
+  r.held -= task->held;
+  if (task->holds_folder) --r.open;
+}
+
+// The most urgent pending task: the first of the latest batch that has one.
+ReadTask* next_pending_task(ReadAhead& r) {
+  for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
+    while (batch->next_pending < batch->count) {
+      ReadTask* task = batch->tasks[batch->next_pending];
+      if (task != nullptr && task->state == PENDING) return task;
+      ++batch->next_pending;
+    }
+  }
+  return nullptr;
+}
+
+// Grows the replay of a task's search; false when it may not or cannot grow.
+bool grow_replay(FindData** items, uint32_t* capacity) {
+  if (*capacity >= TASK_ENTRIES) return false;
+  uint32_t grown = *capacity == 0 ? 128 : *capacity * 2;
+  if (grown > TASK_ENTRIES) grown = TASK_ENTRIES;
+  auto* bigger = static_cast<FindData*>(std::realloc(*items, grown * sizeof(FindData)));
+  if (bigger == nullptr) return false;
+  *items = bigger;
+  *capacity = grown;
+  return true;
+}
+
+// Opens the task's folder and reads its first entries into the search's replay, as the search
+// itself would return them. No status window is started: the worker reads the statuses itself.
+void read_task(ReadTask* task) {
+  const char* folder = task->key;
+  int open_errno;
+  FindSearch* search = open_folder_search(folder, task->name, FIND_FULL, &open_errno);
+  if (search == nullptr) {
+    task->retry = open_errno == EMFILE || open_errno == ENFILE || open_errno == ENOMEM ||
+                  last_error() == ERROR_NOT_ENOUGH_MEMORY;
+    task->error = last_error();
+    return;
+  }
+  search->prefetch_decided = true;
+  FindData* items = nullptr;
+  uint32_t capacity = 0;
+  uint32_t count = 0;
+  bool ended = false;
+  for (;;) {
+    if (count == capacity && !grow_replay(&items, &capacity)) break;
+    if (!next_search_entry(search, &items[count])) {
+      ended = true;
+      break;
+    }
+    ++count;
+  }
+  search->replay = items;
+  search->replay_count = count;
+  search->replay_next = 0;
+  search->replay_whole = ended && search->read_error == 0;
+  // What the worker did not read is read by the taker, with a status window if it is large.
+  if (!search->folder_read) search->prefetch_decided = false;
+  task->search = search;
+  task->held = count;
+  task->holds_folder = search->folder_fd >= 0;
+}
+
+// Marks a task read by a worker done, or frees it when its batch has ended meanwhile.
+void finish_task(ReadAhead& r, ReadTask* task) {
+  r.held -= TASK_ENTRIES;
+  r.held += task->held;
+  if (!task->holds_folder) --r.open;
+  task->state = DONE;
+  if (task->abandoned) {
+    uncount_task(r, task);
+    free_task(task);
+  }
+  r.task_done.notify_all();
+  update_claimable(r);
+}
+
+// The task of `folder` and `name` in the batches, with its batch and place; nullptr if none.
+ReadTask* find_task(ReadAhead& r, const char* folder, const char* name, FindAnnouncement** in,
+                    uint32_t* at) {
+  for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
+    while (batch->next_take < batch->count && batch->tasks[batch->next_take] == nullptr)
+      ++batch->next_take;
+    for (uint32_t i = batch->next_take; i < batch->count; ++i) {
+      ReadTask* task = batch->tasks[i];
+      if (task != nullptr && key_is(task->key, folder, name)) {
+        *in = batch;
+        *at = i;
+        return task;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Hands a taken task's outcome to the search call. False when the task has to be read again
+// by the caller.
+bool deliver(ReadTask* task, FindSearch** search) {
+  if (task->retry) {
+    free_task(task);
+    return false;
+  }
+  *search = task->search;
+  task->search = nullptr;
+  if (*search == nullptr) {
+    set_last_error(task->error);
+  } else {
+    (*search)->read_ahead_key = task->key;
+    task->key = nullptr;
+  }
+  free_task(task);
+  return true;
+}
+
+void drop_kept_locked(ReadAhead& r) {
+  release_search(r.kept);
+  r.kept = nullptr;
+}
+
+bool kept_matches(const ReadAhead& r, const char* folder, const char* name, FindDetail detail) {
+  return r.kept != nullptr && detail == FIND_NAMES_ONLY &&
+         key_is(r.kept->read_ahead_key, folder, name);
+}
+
+}  // namespace
+
+bool take_read_ahead(const char* folder, const char* name, FindDetail detail,
+                     FindSearch** search) {
+  ReadAhead& r = g_read_ahead;
+  std::unique_lock<std::mutex> lock(r.mutex);
+  if (r.off) return false;
+  if (kept_matches(r, folder, name, detail)) {
+    *search = r.kept;
+    r.kept = nullptr;
+    (*search)->replay_next = 0;
+    return true;
+  }
+  drop_kept_locked(r);
+  FindAnnouncement* batch;
+  uint32_t at;
+  ReadTask* task = find_task(r, folder, name, &batch, &at);
+  if (task == nullptr) return false;
+  batch->tasks[at] = nullptr;
+  if (task->state == PENDING) {
+    --r.pending;
+    update_claimable(r);
+    lock.unlock();
+    read_task(task);
+    return deliver(task, search);
+  }
+  r.task_done.wait(lock, [task] { return task->state == DONE; });
+  uncount_task(r, task);
+  update_claimable(r);
+  bool wake = r.claimable.load(std::memory_order_relaxed);
+  lock.unlock();
+  if (wake) wake_prefetch_workers();
+  return deliver(task, search);
+}
+
+bool keep_read_ahead(FindSearch* search) {
+  if (search->read_ahead_key == nullptr || !search->replay_whole) return false;
+  ReadAhead& r = g_read_ahead;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (r.off) return false;
+  drop_kept_locked(r);
+  r.kept = search;
+  return true;
+}
+
+void drop_kept_search() {
+  ReadAhead& r = g_read_ahead;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  drop_kept_locked(r);
+}
+
+bool read_ahead_claimable() {
+  return g_read_ahead.claimable.load(std::memory_order_acquire);
+}
+
+void run_read_ahead() {
+  ReadAhead& r = g_read_ahead;
+  std::unique_lock<std::mutex> lock(r.mutex);
+  ReadTask* task = has_room(r) ? next_pending_task(r) : nullptr;
+  if (task == nullptr) {
+    update_claimable(r);
+    return;
+  }
+  task->state = RUNNING;
+  --r.pending;
+  ++r.ready;
+  ++r.open;
+  r.held += TASK_ENTRIES;
+  update_claimable(r);
+  lock.unlock();
+  read_task(task);
+  lock.lock();
+  finish_task(r, task);
+}
+
+void read_ahead_before_fork() {
+  g_read_ahead.mutex.lock();
+}
+
+void read_ahead_after_fork(bool in_child) {
+  if (in_child) {
+    g_read_ahead.off = true;
+    g_read_ahead.claimable.store(false, std::memory_order_relaxed);
+  }
+  g_read_ahead.mutex.unlock();
+}
+
+FindAnnouncement* find_announce_begin() {
+  if (!prefetch_enabled()) return nullptr;
+  start_prefetch_workers();
+  auto* batch = new (std::nothrow) FindAnnouncement{nullptr, 0, 0, 0, 0, nullptr};
+  if (batch == nullptr) return nullptr;
+  ReadAhead& r = g_read_ahead;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  batch->below = r.top;
+  r.top = batch;
+  return batch;
+}
+
+namespace {
+
+// The task for a pattern, or nullptr when its search is not one that can be read ahead (no
+// wildcards, a path that does not convert, no memory).
+ReadTask* new_task(const char* pattern) {
+  char native[NATIVE_PATH_SIZE];
+  if (!native_path(pattern, native)) return nullptr;
+  char* last_separator = std::strrchr(native, '/');
+  const char* name = last_separator + 1;
+  NamePattern compiled;
+  if (!has_wildcards(name) || !compile_name_pattern(name, &compiled)) return nullptr;
+  *last_separator = '\0';
+  const char* folder = native[0] == '\0' ? "/" : native;
+  char* key = make_key(folder, name);
+  if (key == nullptr) return nullptr;
+  auto* task = new (std::nothrow) ReadTask{key, key + std::strlen(key) + 1, PENDING, false, false,
+                                           0,   0,   false,                  nullptr};
+  if (task == nullptr) std::free(key);
+  return task;
+}
+
+bool append_task(FindAnnouncement* batch, ReadTask* task) {
+  if (batch->count == batch->capacity) {
+    uint32_t grown = batch->capacity ? batch->capacity * 2 : 16;
+    auto* tasks = static_cast<ReadTask**>(std::realloc(batch->tasks, grown * sizeof(ReadTask*)));
+    if (tasks == nullptr) return false;
+    batch->tasks = tasks;
+    batch->capacity = grown;
+  }
+  batch->tasks[batch->count++] = task;
+  return true;
+}
+
+}  // namespace
+
+void find_announce(FindAnnouncement* batch, const char* pattern) {
+  if (batch == nullptr) return;
+  // An announcement is only a hint: it leaves the caller's last error as it was.
+  uint32_t error = last_error();
+  ReadTask* task = new_task(pattern);
+  set_last_error(error);
+  if (task == nullptr) return;
+  ReadAhead& r = g_read_ahead;
+  bool wake;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.off || !append_task(batch, task)) {
+      free_task(task);
+      return;
+    }
+    ++r.pending;
+    update_claimable(r);
+    wake = r.claimable.load(std::memory_order_relaxed);
+  }
+  if (wake) wake_prefetch_workers();
+}
+
+void find_announce_end(FindAnnouncement* batch) {
+  if (batch == nullptr) return;
+  ReadAhead& r = g_read_ahead;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (FindAnnouncement** link = &r.top; *link != nullptr; link = &(*link)->below) {
+      if (*link == batch) {
+        *link = batch->below;
+        break;
+      }
+    }
+    for (uint32_t i = 0; i < batch->count; ++i) {
+      ReadTask* task = batch->tasks[i];
+      if (task == nullptr) continue;
+      if (task->state == RUNNING) {
+        task->abandoned = true;
+        continue;
+      }
+      if (task->state == PENDING) {
+        --r.pending;
+      } else {
+        uncount_task(r, task);
+      }
+      free_task(task);
+    }
+    update_claimable(r);
+  }
+  std::free(batch->tasks);
+  delete batch;
+}
