@@ -1,0 +1,180 @@
+// Searches announced ahead are read by the worker threads (or by the searching thread when no
+// worker got to them): each must return what the serial search returns, errors included, in
+// any order, and whatever is announced but never searched must be released with its folder.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/posix/find_prefetch.h"
+#include "temp_folder.h"
+
+namespace {
+
+struct Outcome {
+  std::vector<std::string> entries;  // name and facts of each entry
+  uint32_t first_error;              // the error of a failed find_first, else 0
+  uint32_t end_error;                // the error at the end of the search
+  bool operator==(const Outcome&) const = default;
+};
+
+std::string facts(const FindData& d) {
+  return std::string(d.name) + " " + std::to_string(d.attributes) + " " +
+         std::to_string(d.write_time) + " " + std::to_string(d.size);
+}
+
+Outcome search(const std::string& pattern, FindDetail detail = FIND_FULL) {
+  Outcome outcome = {{}, 0, 0};
+  FindData data;
+  FindSearch* s = find_first(pattern.c_str(), &data, detail);
+  if (s == nullptr) {
+    outcome.first_error = last_error();
+    return outcome;
+  }
+  do {
+    outcome.entries.push_back(detail == FIND_FULL ? facts(data) : std::string(data.name));
+  } while (find_next(s, &data));
+  outcome.end_error = last_error();
+  find_close(s);
+  return outcome;
+}
+
+size_t open_descriptors() {
+  size_t count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  while (readdir(fds) != nullptr) ++count;
+  closedir(fds);
+  return count;
+}
+
+class ReadAheadTest : public ::testing::Test {
+ protected:
+  // "big" has more entries than one read ahead takes, so that the search goes on where the
+  // worker stopped; "many" (made by the test that needs it) holds more big folders than may
+  // stay open at once.
+  static constexpr int BIG = 1300;
+  static constexpr int MANY = 12;
+  void SetUp() override {
+    folder_.make_folder("tree");
+    folder_.make_folder("tree/small");
+    for (int i = 0; i < 5; ++i) folder_.write_file("tree/small/s" + std::to_string(i), "abc");
+    folder_.make_folder("tree/big");
+    for (int i = 0; i < BIG; ++i)
+      folder_.write_file("tree/big/b" + std::to_string(i) + (i % 2 ? ".txt" : ".dat"),
+                         std::string(i % 50, 'x'));
+    folder_.make_folder("tree/empty");
+    // The first read of a folder moves its access time: it happens before any comparison.
+    for (const std::string& p : patterns()) serial(p);
+  }
+  void TearDown() override { set_prefetch_enabled(true); }
+
+  void make_many() {
+    folder_.make_folder("tree/many");
+    for (int f = 0; f < MANY; ++f) {
+      std::string sub = "tree/many/m" + std::to_string(f);
+      folder_.make_folder(sub);
+      for (int i = 0; i < 1030; ++i) folder_.write_file(sub + "/x" + std::to_string(i));
+    }
+  }
+
+  std::string pattern(const std::string& in_tree) const {
+    return folder_.windows("tree\\" + in_tree);
+  }
+  // Folders that list, one that only some names match, one where nothing matches, a missing
+  // folder, and a folder whose entries are all read ahead at once.
+  std::vector<std::string> patterns() const {
+    return {pattern("small\\*"),     pattern("big\\*"),      pattern("big\\*.txt"),
+            pattern("empty\\*.txt"), pattern("missing\\*"), pattern("empty\\*")};
+  }
+  Outcome serial(const std::string& p) {
+    set_prefetch_enabled(false);
+    Outcome outcome = search(p);
+    set_prefetch_enabled(true);
+    return outcome;
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(ReadAheadTest, AnnouncedSearchesEqualTheSerialSearchInAnyOrder) {
+  std::vector<std::string> all = patterns();
+  std::vector<Outcome> expected;
+  for (const std::string& p : all) expected.push_back(serial(p));
+  EXPECT_EQ(expected[3].first_error, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(expected[4].first_error, ERROR_PATH_NOT_FOUND);
+  for (bool reversed : {false, true}) {
+    FindAnnouncement* batch = find_announce_begin();
+    ASSERT_NE(batch, nullptr);
+    set_last_error(1234);
+    for (const std::string& p : all) find_announce(batch, p.c_str());
+    EXPECT_EQ(last_error(), 1234u) << "an announcement changed the last error";
+    // Give the workers time to read some of them; the rest are read here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (size_t k = 0; k < all.size(); ++k) {
+      size_t i = reversed ? all.size() - 1 - k : k;
+      EXPECT_EQ(search(all[i]), expected[i]) << all[i] << (reversed ? " (reversed)" : "");
+    }
+    find_announce_end(batch);
+  }
+}
+
+// The names-only search that follows a folder's full search gets the same names, and one of a
+// folder that was not read ahead is searched as always.
+TEST_F(ReadAheadTest, NamesOnlySearchAfterTheFullSearchGivesTheSameNames) {
+  FindAnnouncement* batch = find_announce_begin();
+  ASSERT_NE(batch, nullptr);
+  find_announce(batch, pattern("small\\*").c_str());
+  Outcome full = search(pattern("small\\*"));
+  Outcome names = search(pattern("small\\*"), FIND_NAMES_ONLY);
+  ASSERT_EQ(full.entries.size(), 7u);  // ".", ".." and five files
+  ASSERT_EQ(names.entries.size(), full.entries.size());
+  for (size_t i = 0; i < names.entries.size(); ++i)
+    EXPECT_EQ(full.entries[i].rfind(names.entries[i] + " ", 0), 0u) << i;
+  EXPECT_EQ(search(pattern("empty\\*"), FIND_NAMES_ONLY).entries,
+            (std::vector<std::string>{".", ".."}));
+  find_announce_end(batch);
+}
+
+// Announcements that are never searched, in nested batches: no more folders open at once than
+// the read-ahead allows, and none left open once the batches end.
+TEST_F(ReadAheadTest, UnsearchedAnnouncementsAreReleased) {
+  make_many();
+  size_t before = open_descriptors();
+  FindAnnouncement* outer = find_announce_begin();
+  ASSERT_NE(outer, nullptr);
+  for (int f = 0; f < MANY; ++f)
+    find_announce(outer, pattern("many\\m" + std::to_string(f) + "\\*").c_str());
+  FindAnnouncement* inner = find_announce_begin();
+  find_announce(inner, pattern("small\\*").c_str());
+  find_announce(inner, pattern("big\\*").c_str());
+  size_t most = 0;
+  for (int i = 0; i < 50; ++i) {
+    most = std::max(most, open_descriptors());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_LE(most, before + 8) << "more folders open than the read-ahead may hold";
+  EXPECT_EQ(search(pattern("small\\*")), serial(pattern("small\\*")));
+  find_announce_end(inner);
+  find_announce_end(outer);
+  // A task still being read when its batch ended is released by its worker when it is done.
+  for (int i = 0; i < 500 && open_descriptors() != before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST_F(ReadAheadTest, NothingIsAnnouncedWhilePrefetchingIsOff) {
+  set_prefetch_enabled(false);
+  EXPECT_EQ(find_announce_begin(), nullptr);
+  find_announce(nullptr, pattern("small\\*").c_str());
+  find_announce_end(nullptr);
+  EXPECT_EQ(search(pattern("small\\*")).entries.size(), 7u);
+}
+
+}  // namespace
