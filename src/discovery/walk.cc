@@ -263,7 +263,7 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
   size_t folder_length = bounded_join(b->full_path, PATH_BUFFER, {b->parts.drive, b->parts.folder});
   for (;;) {
     WalkEntry entry = {};
-    entry.data = *data;
+    copy_find_data(&entry.data, *data);
     entry.size = data->size;
     walk_for_totals(&cursor, source, depth, &entry, met, totals);
     if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(data->name))) ++totals->count;

@@ -1,6 +1,8 @@
 #include "output/row_sort.h"
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "cmdline/settings.h"
 #include "control/memory.h"
@@ -11,6 +13,8 @@
 namespace {
 
 constexpr uint32_t INSERTION_RUN = 12;
+// A part of a sort that is worth a thread of its own.
+constexpr uint32_t PARALLEL_PART = 16384;
 
 // One row in the sort: its index and, for the orders that have one, its key.
 struct SortEntry {
@@ -120,23 +124,74 @@ struct EntrySort {
     if (!after(items[half - 1], items[half])) return;
     merge(items, count, half);
   }
+
+  // The same sort with the halves of the `levels` upper levels sorted at once on threads of
+  // their own; the halves and merges are those of `sort`, so the order is the same. Each half
+  // merges in its own part of the scratch (a range of n entries merges through n / 2 of it).
+  void sort_parallel(SortEntry* items, uint32_t count, unsigned levels) const {
+    if (levels == 0 || count < 2 * PARALLEL_PART) {
+      sort(items, count);
+      return;
+    }
+    uint32_t half = count / 2;
+    EntrySort left = *this;
+    EntrySort right = *this;
+    right.scratch = scratch + half / 2 + 1;
+    std::thread helper;
+    try {
+      helper = std::thread([&left, items, half, levels] {
+        left.sort_parallel(items, half, levels - 1);
+      });
+    } catch (const std::system_error&) {
+      sort(items, count);
+      return;
+    }
+    right.sort_parallel(items + half, count - half, levels - 1);
+    helper.join();
+    if (!after(items[half - 1], items[half])) return;
+    merge(items, count, half);
+  }
 };
 
+// How many levels of a large sort run their halves on threads of their own: two (four parts)
+// where four processors are there, one on two, none on one.
+unsigned parallel_levels() {
+  unsigned processors = std::thread::hardware_concurrency();
+  return processors >= 4 ? 2 : processors >= 2 ? 1 : 0;
+}
+
+// How many steps of a cycle ahead apply_order asks for the row it will move.
+constexpr uint32_t MOVE_LOOKAHEAD = 6;
+
 // Moves every row to the place that the sorted entries give it (entry k names the row that
-// belongs at k), following each cycle of the permutation with one spare record.
-void apply_order(ListingRow* rows, SortEntry* order, uint32_t count) {
+// belongs at k), following each cycle of the permutation with one spare record. The rows are
+// large and the cycles jump across the whole array, so the rows a few steps ahead on the cycle
+// are fetched early (`source` holds the permutation compactly for that).
+void apply_order(ListingRow* rows, SortEntry* order, uint32_t count, uint32_t* source) {
+  for (uint32_t k = 0; k < count; ++k) source[k] = order[k].row;
   for (uint32_t start = 0; start < count; ++start) {
-    if (order[start].row == start) continue;
+    if (source[start] == start) continue;
     ListingRow spare = rows[start];
     uint32_t at = start;
-    while (order[at].row != start) {
-      uint32_t from = order[at].row;
+    uint32_t ahead = source[start];
+    for (uint32_t i = 0; i < MOVE_LOOKAHEAD && ahead != start; ++i) {
+      __builtin_prefetch(&rows[ahead]);
+      __builtin_prefetch(reinterpret_cast<const char*>(&rows[ahead]) + sizeof(ListingRow) - 1);
+      ahead = source[ahead];
+    }
+    while (source[at] != start) {
+      uint32_t from = source[at];
+      if (ahead != start) {
+        __builtin_prefetch(&rows[ahead]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&rows[ahead]) + sizeof(ListingRow) - 1);
+        ahead = source[ahead];
+      }
       rows[at] = rows[from];
-      order[at].row = at;
+      source[at] = at;
       at = from;
     }
     rows[at] = spare;
-    order[at].row = at;
+    source[at] = at;
   }
 }
 
@@ -195,7 +250,8 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
                   const OrderKeyPlan* plan, const TieBreak* tie) {
   size_t bytes = static_cast<size_t>(count) * sizeof(SortEntry);
   auto* entries = static_cast<SortEntry*>(counted_alloc(bytes));
-  auto* scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + sizeof(SortEntry)));
+  // Half the entries, and a few more for the halves that are sorted at once.
+  auto* scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + 4 * sizeof(SortEntry)));
   if (!entries || !scratch) {
     counted_free(entries);
     counted_free(scratch);
@@ -211,8 +267,15 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
     }
   }
   EntrySort sorter = {rows, compare, context, plan && plan->reversed, scratch, tie};
-  sorter.sort(entries, count);
-  apply_order(rows, entries, count);
+  // Only a compiled order compares without side effects (traces, messages): it alone may
+  // compare on several threads.
+  if (compare == compare_by_compiled_order)
+    sorter.sort_parallel(entries, count, parallel_levels());
+  else
+    sorter.sort(entries, count);
+  // The scratch is done with: it holds the permutation while the rows move.
+  static_assert(sizeof(SortEntry) / 2 >= sizeof(uint32_t), "room for the permutation");
+  apply_order(rows, entries, count, reinterpret_cast<uint32_t*>(scratch));
   counted_free(scratch);
   counted_free(entries);
   return true;

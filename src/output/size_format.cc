@@ -176,18 +176,13 @@ SizeForm current_size_form() {
 }
 
 size_t format_grouped(char* buffer, size_t capacity, uint64_t value) {
-  char digits[24];
-  size_t count = write_decimal(digits, value);
   char text[160];
-  if (format_locale_number(digits, text, sizeof text) == 0)
+  if (format_locale_integer(value, text, sizeof text) == 0) {
+    char digits[24];
+    size_t count = write_decimal(digits, value);
     return put_text(buffer, capacity, digits, count);
-  // The locale's formatting adds decimals: the number ends at its last decimal separator.
-  const char* point = g_locale_formats.decimal_separator;
-  if (!point || !*point) point = ".";
-  size_t length = std::strlen(text);
-  for (const char* at = std::strstr(text, point); at; at = std::strstr(at + 1, point))
-    length = static_cast<size_t>(at - text);
-  return put_text(buffer, capacity, text, length);
+  }
+  return put_text(buffer, capacity, text, std::strlen(text));
 }
 
 size_t format_size_as(const SizeForm& form, char* buffer, size_t capacity, uint64_t value) {

@@ -1,6 +1,8 @@
 // The directory search and file attributes, shaped like the Windows calls the listing expects.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/limits.h"
 
@@ -31,6 +33,26 @@ struct FindData {
   char name[MAX_NAME_CHARS + 1];
   char short_name[14];  // always empty on this platform: it has no 8.3 names
 };
+
+// Copies the text in `from` (a buffer of `size` bytes) with its terminator, cut to size - 1.
+inline void copy_name_text(char* to, const char* from, size_t size) {
+  const void* end = std::memchr(from, '\0', size - 1);
+  size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - from) : size - 1;
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
+// Copies an entry's facts and names, leaving the unused end of `to`'s name as it was: most names
+// are short, and whole copies of the name buffer dominate the cost of handing entries on.
+inline void copy_find_data(FindData* to, const FindData& from) {
+  to->attributes = from.attributes;
+  to->creation_time = from.creation_time;
+  to->access_time = from.access_time;
+  to->write_time = from.write_time;
+  to->size = from.size;
+  copy_name_text(to->name, from.name, sizeof from.name);
+  copy_name_text(to->short_name, from.short_name, sizeof from.short_name);
+}
 
 // What a search must fill. FIND_FULL fills every field with one status query per entry;
 // FIND_NAMES_ONLY promises only the name and the directory, reparse-point and hidden bits

@@ -52,6 +52,11 @@ int format_locale_date(const SystemTime* date, const char* picture, char* buffer
 // no number, ERROR_INSUFFICIENT_BUFFER).
 int format_locale_number(const char* number, char* buffer, int size);
 
+// Formats an unsigned integer with the user's thousands separator and grouping and no decimals
+// (a number format of no decimal digits), for example "1,536"; the sizing rules and results of
+// format_locale_number.
+int format_locale_integer(uint64_t value, char* buffer, int size);
+
 // The system's short text for a byte count: "532 bytes" below 1024, otherwise three significant
 // digits (cut, not rounded) with the user's decimal separator and the unit KB, MB, GB, TB, PB or
 // EB, as "1.50 KB" or "117 MB". Returns false when it does not fit into `size` bytes.

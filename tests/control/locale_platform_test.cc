@@ -129,6 +129,40 @@ TEST_F(UserLocaleTest, NumbersAreGroupedAndRounded) {
   EXPECT_EQ(last_error(), ERROR_INSUFFICIENT_BUFFER);
 }
 
+// Integers are grouped as numbers are, without the decimals, in the locale's own separators.
+TEST_F(UserLocaleTest, IntegersAreGroupedWithoutDecimals) {
+  const struct {
+    bool german;
+    uint64_t value;
+    const char* out;
+  } cases[] = {
+      {false, 0, "0"},
+      {false, 999, "999"},
+      {false, 1000, "1,000"},
+      {false, 1234567, "1,234,567"},
+      {false, UINT64_MAX, "18,446,744,073,709,551,615"},
+      {true, 1234567, "1.234.567"},
+      {true, 999, "999"},
+  };
+  for (bool german : {false, true}) {
+    if (german)
+      REQUIRE_LOCALE("de_DE.UTF-8");
+    else
+      REQUIRE_LOCALE("C");
+    for (const auto& c : cases) {
+      if (c.german != german) continue;
+      char text[64];
+      ASSERT_GT(format_locale_integer(c.value, text, sizeof text), 0) << c.value;
+      EXPECT_STREQ(text, c.out) << c.value;
+    }
+  }
+  REQUIRE_LOCALE("C");
+  EXPECT_EQ(format_locale_integer(1536, nullptr, 0), 6);
+  char small[5];
+  EXPECT_EQ(format_locale_integer(1536, small, sizeof small), 0);
+  EXPECT_EQ(last_error(), ERROR_INSUFFICIENT_BUFFER);
+}
+
 TEST_F(UserLocaleTest, ByteSizeTexts) {
   setenv("LC_ALL", "C", 1);
   ASSERT_TRUE(load_user_locale());

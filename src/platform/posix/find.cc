@@ -173,7 +173,7 @@ bool start_prefetch_if_large(FindSearch* search) {
 // Fills `out` with the next entry that matches. False at the end.
 bool next_match(FindSearch* search, FindData* out) {
   if (search->replay_next < search->replay_count) {
-    *out = search->replay[search->replay_next++];
+    copy_find_data(out, search->replay[search->replay_next++]);
     return true;
   }
   while (search->dots_left > 0) {

@@ -288,7 +288,7 @@ PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
     bool found = read_entry_status(window->folder_fd, data->name, 0, data->name, data);
     return {found, found ? 0 : errno, slot.type};
   }
-  *data = slot.data;
+  copy_find_data(data, slot.data);
   return {slot.found, slot.error, slot.type};
 }
 

@@ -455,6 +455,30 @@ int format_locale_number(const char* number, char* buffer, int size) {
   return give_text(text, buffer, size);
 }
 
+int format_locale_integer(uint64_t value, char* buffer, int size) {
+  UserLocale* user = user_locale();
+  char reversed[24];
+  size_t count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  bool separator_after[MAX_NUMBER_DIGITS + 2];
+  mark_groups(user, count, separator_after);
+  size_t separator_length = std::strlen(user->thousands_separator);
+  char text[24 * (TEXT_SIZE + 1)];
+  size_t used = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 && separator_after[i]) {
+      std::memcpy(text + used, user->thousands_separator, separator_length);
+      used += separator_length;
+    }
+    text[used++] = reversed[count - 1 - i];
+  }
+  text[used] = '\0';
+  return give_text(text, buffer, size);
+}
+
 bool format_byte_size(uint64_t bytes, char* buffer, int size) {
   static const char* const UNITS[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
   if (buffer == nullptr || size <= 0) return false;
