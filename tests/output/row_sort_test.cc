@@ -79,6 +79,21 @@ TEST(RowSort, MergeSortKeepsEqualRowsInOrder) {
     }
 }
 
+// A listing large enough that the halves of its sort run on threads of their own: the order is
+// the one a single thread gives (by size, equal sizes in the order the rows came).
+TEST(RowSort, LargeSortsOnSeveralThreadsKeepTheSerialOrder) {
+  const uint32_t count = 70000;
+  std::vector<ListingRow> rows = make_rows(count, 11);
+  sort_rows_by_order(rows.data(), count, "S");
+  expect_permutation(rows);
+  for (uint32_t i = 1; i < count; ++i) {
+    ASSERT_LE(rows[i - 1].size, rows[i].size) << i;
+    if (rows[i - 1].size == rows[i].size) {
+      ASSERT_LT(rows[i - 1].sequence, rows[i].sequence) << i;
+    }
+  }
+}
+
 TEST(RowSort, InconsistentComparatorsLoseNoRow) {
   const Sort sorts[] = {sort_rows_with, heap_sort_rows};
   const RowComparator comparators[] = {random_answer, always_greater, always_less,
