@@ -9,6 +9,7 @@
 #include "output/listing_rows.h"
 #include "output/path_rank.h"
 #include "output/row_compare.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ struct EntrySort {
 // How many levels of a large sort run their halves on threads of their own: two (four parts)
 // where four processors are there, one on two, none on one.
 unsigned parallel_levels() {
-  unsigned processors = std::thread::hardware_concurrency();
+  unsigned processors = available_processors();
   return processors >= 4 ? 2 : processors >= 2 ? 1 : 0;
 }
 

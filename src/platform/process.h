@@ -16,6 +16,8 @@ const char* environment_value(const char* name);
 
 // The identifier of the running process.
 uint32_t process_id();
+// How many processors this process may run on (at least 1).
+unsigned available_processors();
 
 // Opens a file named by a Windows-shaped path as a C stream; nullptr with the last error set.
 FILE* open_file_stream(const char* path, const char* mode);

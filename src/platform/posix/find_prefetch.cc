@@ -21,6 +21,7 @@
 
 #include "platform/posix/file_status.h"
 #include "platform/posix/find_read_ahead.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -131,14 +132,6 @@ void* worker_main(void* argument) {
     if (--window->users == 0) pool->window_left.notify_all();
   }
   return nullptr;
-}
-
-// The processors this process may run on.
-unsigned available_processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 // Starts one worker fewer than there are processors (the search's thread is busy too), at most

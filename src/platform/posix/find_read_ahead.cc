@@ -170,7 +170,7 @@ void read_task(ReadTask* task) {
   task->holds_folder = search->folder_fd >= 0;
 }
 
-// Marks a task read by a worker done, or frees it when its batch has ended meanwhile.
+// Marks a task that was read ahead done, or frees it when its batch has ended meanwhile.
 void finish_task(ReadAhead& r, ReadTask* task) {
   r.held -= TASK_ENTRIES;
   r.held += task->held;
@@ -182,6 +182,24 @@ void finish_task(ReadAhead& r, ReadTask* task) {
   }
   r.task_done.notify_all();
   update_claimable(r);
+}
+
+// Reads the most urgent pending task, if there is one and room for it, with the lock released
+// meanwhile; false when there was none to read.
+bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock) {
+  ReadTask* task = has_room(r) ? next_pending_task(r) : nullptr;
+  if (task == nullptr) return false;
+  task->state = RUNNING;
+  --r.pending;
+  ++r.ready;
+  ++r.open;
+  r.held += TASK_ENTRIES;
+  update_claimable(r);
+  lock.unlock();
+  read_task(task);
+  lock.lock();
+  finish_task(r, task);
+  return true;
 }
 
 // The task of `folder` and `name` in the batches, with its batch and place; nullptr if none.
@@ -257,7 +275,12 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail,
     read_task(task);
     return deliver(task, search);
   }
-  r.task_done.wait(lock, [task] { return task->state == DONE; });
+  // While a worker reads the wanted folder, the searching thread reads the next announced
+  // ones itself rather than wait idle: when it is faster than the workers, it would otherwise
+  // wait on every folder.
+  while (task->state != DONE) {
+    if (!read_one_pending(r, lock)) r.task_done.wait(lock, [task] { return task->state == DONE; });
+  }
   uncount_task(r, task);
   update_claimable(r);
   bool wake = r.claimable.load(std::memory_order_relaxed);
@@ -289,21 +312,7 @@ bool read_ahead_claimable() {
 void run_read_ahead() {
   ReadAhead& r = g_read_ahead;
   std::unique_lock<std::mutex> lock(r.mutex);
-  ReadTask* task = has_room(r) ? next_pending_task(r) : nullptr;
-  if (task == nullptr) {
-    update_claimable(r);
-    return;
-  }
-  task->state = RUNNING;
-  --r.pending;
-  ++r.ready;
-  ++r.open;
-  r.held += TASK_ENTRIES;
-  update_claimable(r);
-  lock.unlock();
-  read_task(task);
-  lock.lock();
-  finish_task(r, task);
+  if (!read_one_pending(r, lock)) update_claimable(r);
 }
 
 void read_ahead_before_fork() {

@@ -2,6 +2,7 @@
 // streams on Windows-shaped paths, and the ways the process ends.
 #include "platform/process.h"
 
+#include <sched.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,4 +227,12 @@ void exit_process(int status) {
 
 uint32_t process_id() {
   return static_cast<uint32_t>(getpid());
+}
+
+// The affinity mask, not the machine's count: a process pinned to two processors has two.
+unsigned available_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
