@@ -15,12 +15,6 @@ enum TraceId : unsigned {
   TRACE_OPENED_JUNCTION = 342,
 };
 
-// A message about one file, under /! only, ending with the text of the last error.
-void report(const char* format, const char* full_path) {
-  if (!g_settings.show_hidden_errors) return;
-  print_message(format, full_path, format_system_error(last_error()));
-}
-
 void trace_open(unsigned id, const char* what, const char* full_path,
                 const ExaminationHandle* handle) {
   if (!g_settings.trace) return;
@@ -44,6 +38,11 @@ void remember_times(const ExaminationHandle* handle, const FindData* entry, File
 
 }  // namespace
 
+void report_examination_error(const char* format, const char* full_path) {
+  if (!g_settings.show_hidden_errors) return;
+  print_message(format, full_path, format_system_error(last_error()));
+}
+
 bool open_for_examination(const char* full_path, const FindData* entry, ExaminationHandle* handle,
                           FileTimes* times) {
   *handle = {};
@@ -51,7 +50,7 @@ bool open_for_examination(const char* full_path, const FindData* entry, Examinat
   bool opened = false;
   if (g_settings.keep_access_time) {
     opened = open_examination_handle(full_path, EXAMINE_READ_WRITE, EXAMINE_FOLLOW, handle);
-    if (!opened) report("Can't open %s and restore file times: %s\n", full_path);
+    if (!opened) report_examination_error("Can't open %s and restore file times: %s\n", full_path);
   }
   if (content_needed() || opened) {
     if (!opened) opened = open_examination_handle(full_path, EXAMINE_READ, EXAMINE_FOLLOW, handle);
@@ -60,10 +59,10 @@ bool open_for_examination(const char* full_path, const FindData* entry, Examinat
       remember_times(handle, entry, times);
       return true;
     }
-    report("Can't open %s for reading: %s\n", full_path);
+    report_examination_error("Can't open %s for reading: %s\n", full_path);
   }
   opened = open_examination_handle(full_path, EXAMINE_ATTRIBUTES, EXAMINE_FOLLOW, handle);
-  if (!opened) report("Can't open %s for examination: %s\n", full_path);
+  if (!opened) report_examination_error("Can't open %s for examination: %s\n", full_path);
   trace_open(TRACE_OPENED_FOR_FACTS, "Opened for examination?", full_path, handle);
   if (opened) remember_times(handle, entry, times);
   return opened;
@@ -81,7 +80,7 @@ bool open_reparse_point(const char* full_path, ExaminationHandle* handle) {
   uint32_t error = last_error();
   trace_open(TRACE_OPENED_JUNCTION, "Opened junction for examination?", full_path, handle);
   set_last_error(error);
-  if (!opened) report("Can't open %s for examination: %s\n", full_path);
+  if (!opened) report_examination_error("Can't open %s for examination: %s\n", full_path);
   return opened;
 }
 
@@ -89,19 +88,19 @@ void finish_examination(ExaminationHandle* handle, const char* full_path, const 
   if (!examination_handle_valid(handle)) return;
   if (g_settings.keep_access_time) {
     if (!set_file_time(handle, &times->creation_time, nullptr, nullptr))
-      report("Can not reset file create time of %s: %s\n", full_path);
+      report_examination_error("Can not reset file create time of %s: %s\n", full_path);
     if (!set_file_time(handle, nullptr, &times->access_time, nullptr))
-      report("Can not reset file access time of %s: %s\n", full_path);
+      report_examination_error("Can not reset file access time of %s: %s\n", full_path);
     if (!set_file_time(handle, nullptr, nullptr, &times->write_time))
-      report("Can not reset file write time of %s: %s\n", full_path);
+      report_examination_error("Can not reset file write time of %s: %s\n", full_path);
   }
   if (!close_examination_handle(handle))
-    report("Can not close handle on %s for examination: %s\n", full_path);
+    report_examination_error("Can not close handle on %s for examination: %s\n", full_path);
 }
 
 bool query_file_facts(const ExaminationHandle* handle, const char* full_path, FileFacts* facts) {
   if (file_information_by_handle(handle, facts)) return true;
   *facts = {};
-  report("Can not get %s link/id/recent: %s\n", full_path);
+  report_examination_error("Can not get %s link/id/recent: %s\n", full_path);
   return false;
 }

@@ -8,7 +8,6 @@
 #include "platform/examination.h"
 #include "platform/files.h"
 
-
 // The times that finish_examination puts back under /T:=: those the file had when it was
 // opened (the file itself, not a link that led to it).
 struct FileTimes {
@@ -16,6 +15,10 @@ struct FileTimes {
   uint64_t access_time;
   uint64_t write_time;
 };
+
+// A message about one file, under /! only: `format` takes the path and the text of the last
+// error.
+void report_examination_error(const char* format, const char* full_path);
 
 // Opens `full_path` for examination: for reading and writing under /T:=, for reading when a
 // checksum needs the content or the first attempt worked, else for its facts only. Fills

@@ -1,6 +1,4 @@
 // The owner column: the account that owns a file, looked up as "domain\account".
-#include "cmdline/settings.h"
-#include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
 #include "discovery/examination.h"
@@ -9,8 +7,7 @@
 namespace {
 
 bool fail(const char* format, const char* full_path) {
-  if (g_settings.show_hidden_errors)
-    print_message(format, full_path, format_system_error(last_error()));
+  report_examination_error(format, full_path);
   return false;
 }
 

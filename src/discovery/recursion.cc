@@ -66,22 +66,29 @@ WalkTotals walk_child(const char* child_path, uint32_t depth) {
 }
 
 // The exclusion list keeps the walk out of a subfolder when a pattern whose path matters
-// matches its search path. A pattern without a path only hides names: it is not tried here,
-// since tried on an empty text it could stop every descent without matching any name.
-bool excluded_by_path(const char* child_path) {
+// matches its search path: the first such pattern, or nullptr. A pattern without a path only
+// hides names: it is not tried here, since tried on an empty text it could stop every descent
+// without matching any name.
+PatternList* path_exclusion(const char* child_path) {
   for (PatternList* node = g_settings.exclusion_list.head; node; node = node->next) {
     if (!node->flag) continue;
     MatchFn matcher = node->matcher ? node->matcher : wildcard_match;
-    if (!matcher(child_path, node->pattern)) continue;
-    if (g_settings.trace) {
-      std::printf("%5u>%s pattern Match: (%s) (%s)\n", TRACE_INHIBITED_MATCH, "Inhibited",
-                  child_path, node->pattern);
-    }
-    ++node->hits;
-    if (g_settings.trace) std::printf("%5u>Inhibited by path. %s\n", TRACE_INHIBITED, child_path);
-    return true;
+    if (matcher(child_path, node->pattern)) return node;
   }
-  return false;
+  return nullptr;
+}
+
+// The walk's own test: counts the pattern's hit and traces it.
+bool excluded_by_path(const char* child_path) {
+  PatternList* node = path_exclusion(child_path);
+  if (node == nullptr) return false;
+  if (g_settings.trace) {
+    std::printf("%5u>%s pattern Match: (%s) (%s)\n", TRACE_INHIBITED_MATCH, "Inhibited", child_path,
+                node->pattern);
+  }
+  ++node->hits;
+  if (g_settings.trace) std::printf("%5u>Inhibited by path. %s\n", TRACE_INHIBITED, child_path);
+  return true;
 }
 
 void trace_not_interesting() {
@@ -137,21 +144,11 @@ void enter_subfolder(ChildBuffers* c, const ChildSource& source, const FindData&
   leave_junction(verdict);
 }
 
-// True when a pattern of the exclusion list keeps the walk out of `child_path`, without
-// counting the hit or tracing it: the walk asks excluded_by_path when it gets there.
-bool excluded_quietly(const char* child_path) {
-  for (PatternList* node = g_settings.exclusion_list.head; node; node = node->next) {
-    if (!node->flag) continue;
-    MatchFn matcher = node->matcher ? node->matcher : wildcard_match;
-    if (matcher(child_path, node->pattern)) return true;
-  }
-  return false;
-}
-
 // Announces the searches of the subfolders that the walk is about to enter, so that their
 // folders are read while the rows of the earlier ones are made. Links are left out (the loop
 // guard may deny them), and so are grep and colour-filter walks, whose searches are not the
-// child search paths themselves.
+// child search paths themselves, and excluded paths (tested without counting a hit: the walk
+// counts it when it gets there).
 FindAnnouncement* announce_subfolders(ChildBuffers* c, const ChildSource& source,
                                       const EntryList& entries) {
   if (source.pattern.regular || source.pattern.color_filter || entries.count == 0) return nullptr;
@@ -159,7 +156,7 @@ FindAnnouncement* announce_subfolders(ChildBuffers* c, const ChildSource& source
   for (uint32_t i = 0; i < entries.count; ++i) {
     const FindData& entry = entries.items[i];
     if (!may_enter(entry) || (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-    if (!prepare_child(c, source, entry.name) || excluded_quietly(c->child_path)) continue;
+    if (!prepare_child(c, source, entry.name) || path_exclusion(c->child_path) != nullptr) continue;
     if (batch == nullptr) batch = find_announce_begin();
     if (batch == nullptr) return nullptr;
     find_announce(batch, c->child_path);

@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
-#include "control/ascii.h"
 #include "control/bounded_copy.h"
 #include "control/console_output.h"
 #include "control/failure.h"
@@ -12,6 +11,7 @@
 #include "output/color_console.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
+#include "output/name_text.h"
 #include "output/size_column.h"
 #include "output/size_format.h"
 #include "output/time_render.h"
@@ -40,12 +40,6 @@ void count_in_totals(const WalkEntry* entry) {
   } else {
     ++g_listing_totals.files;
   }
-}
-
-// Puts `text` in the case that /E or /L asks for, in place.
-void apply_name_case(char* text) {
-  if (g_settings.name_case == 0) return;
-  for (; *text; ++text) *text = g_settings.name_case == 1 ? ascii_upper(*text) : ascii_lower(*text);
 }
 
 bool quoting_applies(const char* path, const char* name) {
@@ -138,28 +132,12 @@ void emit_name_width(const ShownNames& shown) {
   emit_field(NAME_WIDTH, "%5s ", text);
 }
 
-// "%02X." for every byte of the short name, the displayed path and the name, without the last ".".
-void emit_hex_name(const ShownNames& shown) {
+// The bytes of the short name, the displayed path and the name in hexadecimal.
+void emit_hex_name_column(const ShownNames& shown) {
   if (!g_settings.show_hex_names) return;
-  const char* parts[] = {shown.short_name, shown.path, shown.name};
-  size_t total = 0;
-  for (const char* part : parts) total += std::strlen(part);
-  char* text = static_cast<char*>(counted_alloc_zeroed(3 * total + 1));
-  char* out = text;
-  static const char HEX_DIGITS[] = "0123456789ABCDEF";
-  for (const char* part : parts) {
-    for (const char* p = part; *p; ++p) {
-      unsigned char c = static_cast<unsigned char>(*p);
-      out[0] = HEX_DIGITS[c >> 4];
-      out[1] = HEX_DIGITS[c & 15];
-      out[2] = '.';
-      out[3] = '\0';
-      out += 3;
-    }
-  }
-  if (out > text) out[-1] = '\0';
-  emit_field(HEX_NAME, "%s ", text);
-  counted_free(text);
+  emit_hex_name({{shown.short_name, std::strlen(shown.short_name)},
+                 {shown.path, std::strlen(shown.path)},
+                 {shown.name, std::strlen(shown.name)}});
 }
 
 void emit_path_and_name(ShownNames* shown) {
@@ -237,7 +215,7 @@ void emit_entry_row(WalkEntry* entry) {
   // [description]
   emit_folder_count(entry);
   emit_name_width(shown);
-  emit_hex_name(shown);
+  emit_hex_name_column(shown);
   emit_path_and_name(&shown);
   emit_junction_column(entry);
   reset_color();

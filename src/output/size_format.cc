@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "control/decimal_text.h"
 #include "control/locale_setup.h"
 #include "platform/locale.h"
 
@@ -31,20 +32,6 @@ size_t put_format(char* buffer, size_t capacity, const char* format, Args... arg
     return 0;
   }
   return static_cast<size_t>(n) < capacity ? static_cast<size_t>(n) : capacity - 1;
-}
-
-// Writes `value` in decimal with a terminator into `digits` (room for 21 characters); returns
-// the digits written. Every size of a listing passes here.
-size_t write_decimal(char* digits, uint64_t value) {
-  char reversed[20];
-  size_t n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (size_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
-  digits[n] = '\0';
-  return n;
 }
 
 struct UnitLetter {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
-#include "control/ascii.h"
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
@@ -12,6 +11,7 @@
 #include "output/color_console.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
+#include "output/name_text.h"
 #include "output/size_column.h"
 #include "output/time_render.h"
 
@@ -60,27 +60,6 @@ void emit_file_only_columns(uint16_t color) {
   if (g_settings.show_unique_id) emit_field(UNIQUE_ID, "%*s", 25, "");
   if (g_settings.show_descriptions) emit_field(DESCRIPTION, "%-40s", "");
   if (g_settings.show_folder_counts) emit_field(FOLDER_COUNT, "%11s ", "");
-}
-
-void apply_name_case(char* text) {
-  if (g_settings.name_case == 0) return;
-  for (; *text; ++text) *text = g_settings.name_case == 1 ? ascii_upper(*text) : ascii_lower(*text);
-}
-
-// "%02X." for each byte of the file name and of the stream name, without the last ".".
-void emit_hex_name(const char* name, const char* stream, uint32_t stream_length) {
-  size_t name_length = std::strlen(name);
-  size_t total = name_length + stream_length;
-  char* text = static_cast<char*>(counted_alloc_zeroed(3 * total + 1));
-  char* out = text;
-  for (size_t i = 0; i < total; ++i) {
-    unsigned char byte =
-        static_cast<unsigned char>(i < name_length ? name[i] : stream[i - name_length]);
-    out += bounded_format(out, 4, "%02X.", byte);
-  }
-  if (out > text) out[-1] = '\0';
-  emit_field(HEX_NAME, "%s ", text);
-  counted_free(text);
 }
 
 }  // namespace
@@ -141,7 +120,7 @@ void emit_stream_row(ListingRow* snapshot, const FindData* entry, const char* fu
   apply_name_case(stream);
   if (g_settings.show_name_length)
     emit_field(NAME_WIDTH, "%4u ", static_cast<unsigned>(length + std::strlen(name)));
-  if (g_settings.show_hex_names) emit_hex_name(name, stream, length);
+  if (g_settings.show_hex_names) emit_hex_name({{name, std::strlen(name)}, {stream, length}});
   if (g_settings.show_short_names) emit_field(SHORT_NAME, "%-*s", 13, "");
   emit_field(PATH, "%s", display_path);
   emit_field(NAME, "%s%.*s", name, static_cast<int>(length), stream);

@@ -4,7 +4,9 @@
 
 #include "cmdline/settings.h"
 #include "control/ascii.h"
+#include "control/bounded_copy.h"
 #include "control/console_output.h"
+#include "control/decimal_text.h"
 #include "control/failure.h"
 #include "control/locale_setup.h"
 #include "control/run_clock.h"
@@ -79,34 +81,12 @@ void emit_piece(const FieldOut& out, Piece piece, const char* text) {
   if (target != SKIP_PIECE) emit_field(target, "%s", text);
 }
 
-// Writes `value` in decimal with at least `digits` digits (zero-padded) and a terminator;
-// returns the digits written. Every time of every row passes here, so it avoids the general
-// formatter.
-size_t write_number(char* out, uint64_t value, int digits) {
-  if (digits == 2 && value < 100) {  // hours, minutes and seconds
-    out[0] = static_cast<char>('0' + value / 10);
-    out[1] = static_cast<char>('0' + value % 10);
-    out[2] = '\0';
-    return 2;
-  }
-  char reversed[20];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value);
-  while (n < digits) reversed[n++] = '0';
-  for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
-  out[n] = '\0';
-  return static_cast<size_t>(n);
-}
-
 // A number piece with at least `digits` digits.
 void emit_number(const FieldOut& out, Piece piece, int digits, unsigned value) {
   int target = piece_target(out, piece);
   if (target == SKIP_PIECE) return;
   char text[24];
-  write_number(text, value, digits);
+  write_decimal(text, value, digits);
   emit_field(target, "%s", text);
 }
 
@@ -259,23 +239,20 @@ void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
   const char* separator = time_separator();
   size_t separator_length = std::strlen(separator);
   if (separator_length > 16) separator_length = 16;  // keeps the pieces inside the text buffer
-  size_t used = write_number(text, ticks / TICKS_PER_HOUR, 2);
+  size_t used = write_decimal(text, ticks / TICKS_PER_HOUR, 2);
   std::memcpy(text + used, separator, separator_length);
   used += separator_length;
-  used += write_number(text + used, ticks / TICKS_PER_MINUTE % 60, 2);
+  used += write_decimal(text + used, ticks / TICKS_PER_MINUTE % 60, 2);
   if (g_settings.time_accuracy != ACCURACY_MINUTES) {
     std::memcpy(text + used, separator, separator_length);
     used += separator_length;
-    used += write_number(text + used, ticks / TICKS_PER_SECOND % 60, 2);
+    used += write_decimal(text + used, ticks / TICKS_PER_SECOND % 60, 2);
   }
   if (g_settings.time_accuracy == ACCURACY_FRACTION) {
     text[used++] = '.';
-    used += write_number(text + used, ticks % TICKS_PER_SECOND, 7);
+    used += write_decimal(text + used, ticks % TICKS_PER_SECOND, 7);
   }
-  size_t length = std::strlen(suffix);
-  if (length > TIME_TEXT_SIZE - 1 - used) length = TIME_TEXT_SIZE - 1 - used;
-  std::memcpy(text + used, suffix, length);
-  text[used + length] = '\0';
+  bounded_append(text, TIME_TEXT_SIZE, used, suffix);
 }
 
 // The year, month and day texts of the day rendered last. The files of a tree mostly share a
@@ -290,9 +267,9 @@ static_assert(PIECE_YEAR == 0 && PIECE_MONTH == 1 && PIECE_DAY == 2, "the pieces
 const DayTexts& day_texts(uint64_t day) {
   if (g_day_texts.key != day + 1) {
     CalendarDate date = day_to_date(day);
-    write_number(g_day_texts.pieces[PIECE_YEAR], date.year, 4);
-    write_number(g_day_texts.pieces[PIECE_MONTH], date.month, 2);
-    write_number(g_day_texts.pieces[PIECE_DAY], date.day, 2);
+    write_decimal(g_day_texts.pieces[PIECE_YEAR], date.year, 4);
+    write_decimal(g_day_texts.pieces[PIECE_MONTH], date.month, 2);
+    write_decimal(g_day_texts.pieces[PIECE_DAY], date.day, 2);
     g_day_texts.key = day + 1;
   }
   return g_day_texts;

@@ -75,9 +75,17 @@ struct WorkerPool {
 std::atomic<bool> g_enabled{true};
 WorkerPool* g_pool = nullptr;
 
-void read_slot(int folder_fd, Slot* slot) {
+// Claims the slot of name `index` while it still waits and reads its status; false when a
+// worker or the search claimed it first.
+bool claim_slot_and_read(int folder_fd, Slot* slot, uint64_t index) {
+  uint64_t expected = tag_of(index, WAITING);
+  if (!slot->tag.compare_exchange_strong(expected, tag_of(index, CLAIMED),
+                                         std::memory_order_acquire, std::memory_order_acquire))
+    return false;
   slot->found = read_entry_status(folder_fd, slot->data.name, 0, slot->data.name, &slot->data);
   slot->error = slot->found ? 0 : errno;
+  slot->tag.store(tag_of(index, DONE), std::memory_order_release);
+  return true;
 }
 
 bool has_work(const PrefetchWindow* window) {
@@ -96,13 +104,7 @@ bool claim_and_read(PrefetchWindow* window) {
     if (window->next_claim.compare_exchange_weak(index, index + 1, std::memory_order_relaxed))
       break;
   }
-  Slot& slot = window->slots[index % PREFETCH_SLOTS];
-  uint64_t expected = tag_of(index, WAITING);
-  if (slot.tag.compare_exchange_strong(expected, tag_of(index, CLAIMED), std::memory_order_acquire,
-                                       std::memory_order_relaxed)) {
-    read_slot(window->folder_fd, &slot);
-    slot.tag.store(tag_of(index, DONE), std::memory_order_release);
-  }
+  claim_slot_and_read(window->folder_fd, &window->slots[index % PREFETCH_SLOTS], index);
   return true;
 }
 
@@ -269,12 +271,8 @@ void prefetch_publish(PrefetchWindow* window) {
 PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
   uint64_t index = window->taken++;
   Slot& slot = window->slots[index % PREFETCH_SLOTS];
-  uint64_t expected = tag_of(index, WAITING);
-  if (slot.tag.compare_exchange_strong(expected, tag_of(index, CLAIMED), std::memory_order_acquire,
-                                       std::memory_order_acquire)) {
-    read_slot(window->folder_fd, &slot);
-    slot.tag.store(tag_of(index, DONE), std::memory_order_relaxed);
-  } else if (!wait_until_done(slot, index, true)) {
+  if (!claim_slot_and_read(window->folder_fd, &slot, index) &&
+      !wait_until_done(slot, index, true)) {
     // The worker keeps the slot until it is done; the status is read here instead.
     std::memcpy(data->name, slot.data.name, sizeof data->name);
     data->short_name[0] = '\0';

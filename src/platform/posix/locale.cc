@@ -344,6 +344,17 @@ void mark_groups(const UserLocale* user, size_t count, bool* separator_after) {
   }
 }
 
+// Puts the `count` digits with the thousands separator between their groups.
+void put_grouped(TextOut* out, const UserLocale* user, const char* digits, size_t count) {
+  bool separator_after[MAX_NUMBER_DIGITS + 2];
+  mark_groups(user, count, separator_after);
+  size_t separator_length = std::strlen(user->thousands_separator);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 && separator_after[i]) put(out, user->thousands_separator, separator_length);
+    put(out, digits + i, 1);
+  }
+}
+
 }  // namespace
 
 bool load_user_locale() {
@@ -439,43 +450,27 @@ int format_locale_number(const char* number, char* buffer, int size) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  size_t count = std::strlen(digits);
-  bool separator_after[MAX_NUMBER_DIGITS + 2];
-  mark_groups(user, count, separator_after);
   char text[MAX_NUMBER_DIGITS * (TEXT_SIZE + 1) + 2 * TEXT_SIZE];
   TextOut out = {text, sizeof text, 0, false};
   text[0] = '\0';
   if (negative) put(&out, "-");
-  for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && separator_after[i]) put(&out, user->thousands_separator);
-    put(&out, digits + i, 1);
-  }
+  put_grouped(&out, user, digits, std::strlen(digits));
   put(&out, user->decimal_separator);
   put(&out, decimals);
   return give_text(text, buffer, size);
 }
 
 int format_locale_integer(uint64_t value, char* buffer, int size) {
-  UserLocale* user = user_locale();
-  char reversed[24];
+  char digits[24];
   size_t count = 0;
   do {
-    reversed[count++] = static_cast<char>('0' + value % 10);
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  bool separator_after[MAX_NUMBER_DIGITS + 2];
-  mark_groups(user, count, separator_after);
-  size_t separator_length = std::strlen(user->thousands_separator);
   char text[24 * (TEXT_SIZE + 1)];
-  size_t used = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && separator_after[i]) {
-      std::memcpy(text + used, user->thousands_separator, separator_length);
-      used += separator_length;
-    }
-    text[used++] = reversed[count - 1 - i];
-  }
-  text[used] = '\0';
+  TextOut out = {text, sizeof text, 0, false};
+  text[0] = '\0';
+  put_grouped(&out, user_locale(), digits + sizeof digits - count, count);
   return give_text(text, buffer, size);
 }
 

@@ -1,0 +1,26 @@
+// Decimal digits without the cost of the general formatter: every size and every time of a row
+// is written this way.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Writes `value` in decimal with at least `digits` digits (zero-padded) and a terminator into
+// `out`, which has room for max(digits, 20) + 1 characters; returns the digits written.
+inline size_t write_decimal(char* out, uint64_t value, int digits = 1) {
+  if (digits == 2 && value < 100) {  // hours, minutes, seconds, months and days
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    out[2] = '\0';
+    return 2;
+  }
+  char reversed[32];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n < digits && n < static_cast<int>(sizeof reversed)) reversed[n++] = '0';
+  for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  out[n] = '\0';
+  return static_cast<size_t>(n);
+}
