@@ -1,0 +1,21 @@
+// Registry provider, not filled in yet: its key does not exist.
+#include "platform/errors.h"
+#include "platform/posix/registry_provider.h"
+
+namespace {
+
+uint32_t open_missing(const char*, bool, bool, void**) {
+  return ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+const RegistryProvider PROCESSOR_PROVIDER = {HKEY_LOCAL_MACHINE_ROOT,
+                                             "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                                             open_missing,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr};

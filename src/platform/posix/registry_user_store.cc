@@ -1,0 +1,21 @@
+// Registry provider, not filled in yet: its key does not exist.
+#include "platform/errors.h"
+#include "platform/posix/registry_provider.h"
+
+namespace {
+
+uint32_t open_missing(const char*, bool, bool, void**) {
+  return ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+const RegistryProvider USER_STORE_PROVIDER = {HKEY_CURRENT_USER_ROOT,
+                                              "Software\\Molquen",
+                                              open_missing,
+                                              nullptr,
+                                              nullptr,
+                                              nullptr,
+                                              nullptr,
+                                              nullptr,
+                                              nullptr};
