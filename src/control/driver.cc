@@ -5,6 +5,7 @@
 
 #include "cmdline/dispatcher.h"
 #include "cmdline/exclusion_patterns.h"
+#include "cmdline/plain_arguments.h"
 #include "cmdline/selection_implications.h"
 #include "cmdline/settings.h"
 #include "cmdline/tokenizer.h"
@@ -96,6 +97,7 @@ void checks_and_set_up() {
   default_patterns_and_bases();
   assign_matchers();
   validate_regex_patterns();
+  check_regular_arguments();
   validate_color_patterns();
   apply_selection_implications();
   validate_output_settings();

@@ -13,32 +13,64 @@
 
 namespace {
 
-// The targets of the junctions entered from the top-level walk down to the folder being walked,
-// outermost first. A loop can only close over a junction on this path, and the path is short,
-// so a linear search is enough.
-struct JunctionPath {
-  FileIdentity* targets;
+// The identities of the folders entered through links in the current top-level walk: an
+// open-addressing hash set of (volume, file ID) pairs, 16 bytes a slot, kept at most half
+// full. A walk of "/" through /proc meets tens of thousands of links to a few targets; the set
+// grows only with the distinct targets, never with the links followed.
+struct TargetSet {
+  FileIdentity* slots;  // an empty slot is all ones (no file has that identity)
+  uint32_t capacity;    // a power of two, or 0
   uint32_t count;
-  uint32_t capacity;
 };
-JunctionPath g_path = {nullptr, 0, 0};
+TargetSet g_targets = {nullptr, 0, 0};
 
-bool on_path(const FileIdentity& target) {
-  for (uint32_t i = 0; i < g_path.count; ++i)
-    if (same_identity(g_path.targets[i], target)) return true;
-  return false;
+constexpr uint32_t FIRST_CAPACITY = 64;
+
+bool is_empty_slot(const FileIdentity& slot) {
+  return slot.volume == ~uint64_t{0} && slot.file_id == ~uint64_t{0};
 }
 
-void push_target(const FileIdentity& target) {
-  if (g_path.count == g_path.capacity) {
-    uint32_t grown = g_path.capacity ? g_path.capacity * 2 : 16;
-    auto* targets = static_cast<FileIdentity*>(counted_alloc_zeroed(grown * sizeof(FileIdentity)));
-    if (g_path.count) std::memcpy(targets, g_path.targets, g_path.count * sizeof(FileIdentity));
-    counted_free(g_path.targets);
-    g_path.targets = targets;
-    g_path.capacity = grown;
+uint32_t hash_of(const FileIdentity& id) {
+  uint64_t h = id.file_id * 0x9E3779B97F4A7C15ull ^ (id.volume + 0x632BE59BD9B4E019ull);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// The slot that holds `id`, or the empty slot where it would go.
+FileIdentity* slot_for(const TargetSet& set, const FileIdentity& id) {
+  uint32_t mask = set.capacity - 1;
+  for (uint32_t i = hash_of(id) & mask;; i = (i + 1) & mask) {
+    FileIdentity* slot = &set.slots[i];
+    if (is_empty_slot(*slot) || same_identity(*slot, id)) return slot;
   }
-  g_path.targets[g_path.count++] = target;
+}
+
+FileIdentity* new_slots(uint32_t capacity) {
+  auto* slots = static_cast<FileIdentity*>(counted_alloc(capacity * sizeof(FileIdentity)));
+  std::memset(slots, 0xFF, capacity * sizeof(FileIdentity));
+  return slots;
+}
+
+void grow(TargetSet* set) {
+  TargetSet bigger = {new_slots(set->capacity ? set->capacity * 2 : FIRST_CAPACITY),
+                      set->capacity ? set->capacity * 2 : FIRST_CAPACITY, set->count};
+  for (uint32_t i = 0; i < set->capacity; ++i)
+    if (!is_empty_slot(set->slots[i])) *slot_for(bigger, set->slots[i]) = set->slots[i];
+  counted_free(set->slots);
+  *set = bigger;
+}
+
+bool contains(const TargetSet& set, const FileIdentity& id) {
+  return set.capacity != 0 && !is_empty_slot(*slot_for(set, id));
+}
+
+void insert(TargetSet* set, const FileIdentity& id) {
+  if (2 * (set->count + 1) > set->capacity) grow(set);
+  FileIdentity* slot = slot_for(*set, id);
+  if (!is_empty_slot(*slot)) return;
+  *slot = id;
+  ++set->count;
 }
 
 // The path as messages show it: resolved to its full form when it can be.
@@ -62,7 +94,7 @@ JunctionVerdict enter_junction(const char* full_path, uint32_t attributes) {
     }
     return JUNCTION_DENIED;
   }
-  if (on_path(target)) {
+  if (contains(g_targets, target)) {
     if (g_settings.show_hidden_errors) {
       char buffer[MAX_PATH_CHARS + 1];
       print_message("Aborting /S infinite loop at \"%s\"\n",
@@ -70,19 +102,25 @@ JunctionVerdict enter_junction(const char* full_path, uint32_t attributes) {
     }
     return JUNCTION_DENIED;
   }
-  push_target(target);
+  insert(&g_targets, target);
   return JUNCTION_ENTERED;
 }
 
-void leave_junction(JunctionVerdict verdict) {
-  if (verdict == JUNCTION_ENTERED && g_path.count) --g_path.count;
+void reset_junction_guard() {
+  if (g_targets.count == 0) return;
+  std::memset(g_targets.slots, 0xFF, g_targets.capacity * sizeof(FileIdentity));
+  g_targets.count = 0;
 }
 
 uint32_t junctions_entered() {
-  return g_path.count;
+  return g_targets.count;
+}
+
+uint64_t junction_guard_bytes() {
+  return uint64_t{g_targets.capacity} * sizeof(FileIdentity);
 }
 
 void release_junction_guard() {
-  counted_free(g_path.targets);
-  g_path = {nullptr, 0, 0};
+  counted_free(g_targets.slots);
+  g_targets = {nullptr, 0, 0};
 }

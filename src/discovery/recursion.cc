@@ -141,7 +141,6 @@ void enter_subfolder(ChildBuffers* c, const ChildSource& source, const FindData&
     return;
   }
   if (!excluded_by_path(c->child_path)) walk_child(c->child_path, depth);
-  leave_junction(verdict);
 }
 
 // Announces the searches of the subfolders that the walk is about to enter, so that their
@@ -191,7 +190,6 @@ bool walk_folder_for_totals(const ChildSource& source, const FindData& entry, ui
       *child = walk_child(c->child_path, depth);
       walked = true;
     }
-    leave_junction(verdict);
   }
   counted_free(c);
   return walked;

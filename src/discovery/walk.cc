@@ -10,6 +10,7 @@
 #include "control/error_level.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "discovery/junction_guard.h"
 #include "discovery/recursion.h"
 #include "discovery/selection.h"
 #include "discovery/walk_entry.h"
@@ -121,7 +122,11 @@ void add_search_root(const PathParts& parts) {
 }
 
 // A folder argument is searched for its contents: "dir" becomes "dir\*", "C:" and "dir\" get "*".
-void detect_folder_argument(const char* path, char* search_text) {
+// When the try finds nothing the search text goes back to the path. A folder that cannot be
+// searched at all (no read permission, ...) is not taken for an empty one: it is reported with
+// its search text, /D:! ends the run as for a path that finds nothing, and false tells the walk
+// to list nothing for it.
+bool detect_folder_argument(const char* path, char* search_text) {
   size_t length = std::strlen(path);
   bool tried = false;
   if (length && (path[length - 1] == ':' || path[length - 1] == '\\')) {
@@ -134,16 +139,24 @@ void detect_folder_argument(const char* path, char* search_text) {
       tried = true;
     }
   }
-  if (!tried) return;
+  if (!tried) return true;
   FindData probe;
   FindSearch* search = find_first(search_text, &probe);
   if (g_settings.trace)
     std::printf("%5u>Got dir name? FindFirstFile(%s)=%08lX(%s)\n", TRACE_GOT_DIR, search_text,
                 search ? 1ul : 0xFFFFFFFFul, search ? probe.name : "n/a");
-  if (search)
+  if (search) {
     find_close(search);
-  else
-    bounded_format(search_text, PATH_BUFFER, "%s", path);
+    return true;
+  }
+  uint32_t code = last_error();
+  if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) {
+    report_path_error(search_text, code);
+    if (g_settings.errorlevel_code_count > 0) not_found_exit(code);
+    return false;
+  }
+  bounded_format(search_text, PATH_BUFFER, "%s", path);
+  return true;
 }
 
 bool last_component_has_wildcards(const char* path) {
@@ -295,6 +308,8 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
 
 WalkTotals walk_argument(const char* path, const char* annotation, uint32_t depth) {
   WalkTotals totals = {0, 0};
+  // The loop guard remembers the folders entered through links for one top-level walk.
+  if (depth == 0) reset_junction_guard();
   WalkBuffers* b = new_walk_buffers();
   const char* text = path;
   // A subfolder's search path is made of real names, already expanded in the parent; a folder
@@ -307,7 +322,10 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
     }
     text = b->expanded;
   } else if (std::strlen(path) > static_cast<size_t>(MAX_PATH_CHARS)) {
+    // A subfolder past the path limit is cut here with its whole subtree: a loss of entries
+    // that /D:! must see, as it sees a path that finds nothing.
     report_path_error(path, ERROR_INVALID_NAME);
+    if (g_settings.errorlevel_code_count > 0) not_found_exit(ERROR_INVALID_NAME);
     counted_free(b);
     return totals;
   }
@@ -317,7 +335,11 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   // a folder to enter (on Linux a folder may really be named "*", and its parent would then be
   // listed as that folder's contents).
   bool child_pattern = depth > 0 && last_component_has_wildcards(text);
-  if (g_settings.enter_named_folders && !child_pattern) detect_folder_argument(text, b->search_text);
+  if (g_settings.enter_named_folders && !child_pattern &&
+      !detect_folder_argument(text, b->search_text)) {
+    counted_free(b);
+    return totals;
+  }
 
   uint32_t length = full_path_name(b->search_text, b->resolved, PATH_BUFFER);
   bool is_resolved = length > 0 && length < PATH_BUFFER;

@@ -19,8 +19,10 @@
 
 namespace {
 
+// A folder, or a link that leads to one (a junction). A link to a file and a dangling link are
+// files: they count as files in the totals and add no folder marks.
 bool is_folder_like(uint32_t attributes) {
-  return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  return counts_as_directory(attributes);
 }
 
 void store_raw_facts(const WalkEntry* entry) {

@@ -14,11 +14,12 @@ void take_off(uint64_t* total, uint64_t amount) {
 }  // namespace
 
 bool counts_as_directory(uint32_t attributes) {
-  return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  return attributes & FILE_ATTRIBUTE_DIRECTORY;
 }
 
 // The row gives back what the walker and the size column counted for it: the walker counts a
-// folder or any reparse point (a link to a file too) as a directory and a stream row not at all;
+// folder or a junction as a directory, a link to a file or a dangling link as a file, and a
+// stream row not at all;
 // the size column adds a folder's size only when folder sizes are shown, a junction's never, and
 // a stream row's compressed size to no total.
 void subtract_row_totals(const ListingRow* row) {
@@ -27,7 +28,7 @@ void subtract_row_totals(const ListingRow* row) {
   bool folder = row->is_directory || (attributes & FILE_ATTRIBUTE_DIRECTORY);
   bool junction = folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
   if (!stream) {
-    if (folder || counts_as_directory(attributes)) {
+    if (folder) {
       take_off(&g_listing_totals.directories, 1);
     } else {
       take_off(&g_listing_totals.files, 1);

@@ -11,12 +11,13 @@ struct ListingTotals {
 };
 extern ListingTotals g_listing_totals;
 
-// Whether an entry with these attributes counts as a directory in the totals: a folder or any
-// reparse point (a link to a file too); anything else is a file.
+// Whether an entry with these attributes counts as a directory in the totals: a folder or a
+// junction (a link whose target is a folder); anything else is a file, a link to a file and a
+// dangling link included.
 bool counts_as_directory(uint32_t attributes);
 
 struct ListingRow;
 // Takes back what a row that leaves the listing (the line filter, the duplicate pass) counted: a
-// file, or a directory for a folder or reparse point, nothing for a stream row; a compressed
+// file, or a directory for a folder or junction, nothing for a stream row; a compressed
 // file; its size when the size column added it; its compressed size. No total drops below zero.
 void subtract_row_totals(const ListingRow* row);

@@ -121,8 +121,7 @@ void emit_compression_column(const ExaminationHandle* handle, uint64_t size,
   int mode = g_settings.compression_display;
   if (mode != 1 && mode != 2) return;
   ListingRow* row = current_row();
-  if (kind != SIZE_NO_ATTRIBUTES &&
-      !(kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+  if (kind != SIZE_NO_ATTRIBUTES && !(kind & FILE_ATTRIBUTE_DIRECTORY)) {
     ++g_listing_totals.compressed_files;
     if (row) row->is_compressed = 1;
   }

@@ -95,7 +95,7 @@ std::string with_folder(std::string text, const std::string& folder) {
   return text;
 }
 
-TEST_F(JunctionGuard, DeniesATargetAlreadyOnTheWalkPath) {
+TEST_F(JunctionGuard, DeniesATargetAlreadyEnteredThroughALink) {
   for (const GuardCase& c : GUARD_CASES) {
     g_settings.follow_junctions = c.follow_junctions;
     g_settings.show_hidden_errors = c.show_hidden_errors;
@@ -107,25 +107,40 @@ TEST_F(JunctionGuard, DeniesATargetAlreadyOnTheWalkPath) {
     for (size_t i = 0; i < c.steps.size(); ++i)
       EXPECT_EQ(got[i], c.steps[i].expected) << c.what << ", step " << c.steps[i].name;
     EXPECT_EQ(message, with_folder(c.message, tmp_.windows())) << c.what;
-    for (size_t i = got.size(); i-- > 0;) leave_junction(got[i]);
+    reset_junction_guard();
     EXPECT_EQ(junctions_entered(), 0u) << c.what;
   }
 }
 
-TEST_F(JunctionGuard, ALinkLeftCanBeEnteredAgain) {
+TEST_F(JunctionGuard, ATargetStaysDeniedUntilTheNextTopLevelWalk) {
+  // Walked side by side, not one inside the other: a graph of links without a loop must not
+  // walk a target once per path that leads to it.
   const std::string a = tmp_.windows("a");
-  JunctionVerdict first = enter_junction(a.c_str(), LINK);
-  ASSERT_EQ(first, JUNCTION_ENTERED);
+  const std::string b = tmp_.windows("b");
+  ASSERT_EQ(enter_junction(a.c_str(), LINK), JUNCTION_ENTERED);
+  EXPECT_EQ(enter_junction(b.c_str(), LINK), JUNCTION_DENIED);
   EXPECT_EQ(enter_junction(a.c_str(), LINK), JUNCTION_DENIED);
-  leave_junction(first);
-  EXPECT_EQ(enter_junction(a.c_str(), LINK), JUNCTION_ENTERED);
+  reset_junction_guard();
+  EXPECT_EQ(enter_junction(b.c_str(), LINK), JUNCTION_ENTERED);
 }
 
-TEST_F(JunctionGuard, KeepsADeepPathOfDistinctTargets) {
-  // More targets than the first block of the path holds: every one must stay known.
+TEST_F(JunctionGuard, MemoryGrowsWithTargetsNotWithLinksFollowed) {
+  for (int i = 0; i < 500; ++i)
+    ASSERT_EQ(symlink("target", tmp_.native("same" + std::to_string(i)).c_str()), 0);
+  ASSERT_EQ(enter_junction(tmp_.windows("a").c_str(), LINK), JUNCTION_ENTERED);
+  uint64_t bytes = junction_guard_bytes();
+  for (int i = 0; i < 500; ++i)
+    EXPECT_EQ(enter_junction(tmp_.windows("same" + std::to_string(i)).c_str(), LINK),
+              JUNCTION_DENIED);
+  EXPECT_EQ(junctions_entered(), 1u);
+  EXPECT_EQ(junction_guard_bytes(), bytes);
+}
+
+TEST_F(JunctionGuard, KeepsManyDistinctTargets) {
+  // More targets than the first block of the set holds: every one must stay known.
   std::string chain;
   std::vector<std::string> links;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 100; ++i) {
     chain += (i ? "/" : "") + std::string("d");
     tmp_.make_folder(chain);
     links.push_back("l" + std::to_string(i));
@@ -135,7 +150,7 @@ TEST_F(JunctionGuard, KeepsADeepPathOfDistinctTargets) {
     ASSERT_EQ(enter_junction(tmp_.windows(link).c_str(), LINK), JUNCTION_ENTERED) << link;
   for (const std::string& link : links)
     EXPECT_EQ(enter_junction(tmp_.windows(link).c_str(), LINK), JUNCTION_DENIED) << link;
-  EXPECT_EQ(junctions_entered(), 40u);
+  EXPECT_EQ(junctions_entered(), 100u);
 }
 
 }  // namespace

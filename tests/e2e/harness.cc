@@ -1,10 +1,12 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -54,10 +56,15 @@ struct Launch {
   std::vector<std::string> argv_s, env_s;
   std::vector<char*> argv, envp;
   std::string cwd;
+  int open_files_limit;
+  bool as_nobody;
   int report[2] = {-1, -1};  // close-on-exec pipe carrying a failed chdir or exec's errno
 
   Launch(const std::string& program, const std::vector<std::string>& args, const RunOptions& o)
-      : env_s(build_env(o.env)), cwd(o.cwd) {
+      : env_s(build_env(o.env)),
+        cwd(o.cwd),
+        open_files_limit(o.open_files_limit),
+        as_nobody(o.as_nobody) {
     argv_s.push_back(program);
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     argv = c_strings(argv_s);
@@ -69,6 +76,20 @@ struct Launch {
   }
 };
 
+// The child's descriptor limit and user: 0, or the errno of the call that failed.
+int limit_child(const Launch& l) {
+  if (l.open_files_limit > 0) {
+    auto n = static_cast<rlim_t>(l.open_files_limit);
+    struct rlimit limit = {n, n};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return errno;
+  }
+  constexpr gid_t NOBODY = 65534;
+  if (l.as_nobody && geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+    return errno;
+  return 0;
+}
+
 [[noreturn]] void exec_child(Launch& l) {
   sigset_t none;
   sigemptyset(&none);
@@ -76,8 +97,10 @@ struct Launch {
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &dfl, nullptr);
-  int code = 0;
-  if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) {
+  int code = limit_child(l);
+  if (code != 0) {
+    // reported as a failed start, like a failed exec
+  } else if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) {
     code = -errno;
   } else {
     execve(l.argv[0], l.argv.data(), l.envp.data());

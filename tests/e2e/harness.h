@@ -66,6 +66,10 @@ struct RunOptions {
   std::string stdin_text;  // written to standard input, which is then closed
   int timeout_ms = 20000;  // the child's process group is killed when it runs longer
   std::string program;     // Fixture runs: empty runs molquen_binary()
+  // > 0: the child's descriptor limit (RLIMIT_NOFILE, soft and hard).
+  int open_files_limit = 0;
+  // When the tests run as root, the child drops to the user and group 65534 first.
+  bool as_nobody = false;
 };
 
 // The result of one run. On a terminal, `out` holds everything the terminal received.

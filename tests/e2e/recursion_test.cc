@@ -121,10 +121,24 @@ const E2ECase RECURSION_CASES[] = {
                       {"a/b/gp/a/b/gp"})},
     {.name = "two-links-pointing-at-each-other",
      .tree = {link_node("x/toy", "../y"), link_node("y/tox", "../x")},
+     .args = {"/S", "/B", "/!", "x", "y"},
+     .check =
+         listing({"x/toy", "x/toy/tox", "x/toy/tox/toy", "y/tox", "y/tox/toy", "y/tox/toy/tox"},
+                 {"x/toy/tox/toy", "y/tox/toy/tox"})},
+    {.name = "a-target-entered-through-a-link-is-not-entered-again-through-another",
+     .tree = {link_node("x/toy", "../y"), link_node("y/tox", "../x")},
      .args = {"/S", "/B", "/!"},
-     .check = listing(
-         {"x", "y", "x/toy", "x/toy/tox", "x/toy/tox/toy", "y/tox", "y/tox/toy", "y/tox/toy/tox"},
-         {"x/toy/tox/toy", "y/tox/toy/tox"})},
+     .check =
+         [](const RunResult& r, Fixture&) {
+           // Whichever folder the search meets first, its link to the other and the other's
+           // link back are entered once each; the second folder's link back is met a second
+           // time and denied: six rows and two loop messages.
+           size_t rows = 0, loops = 0;
+           for (const std::string& line : lines(r.out))
+             ++(line.rfind(LOOP_MESSAGE, 0) == 0 ? loops : rows);
+           EXPECT_EQ(rows, 6u) << r;
+           EXPECT_EQ(loops, 2u) << r;
+         }},
     {.name = "loop-found-by-the-folder-totals-schedule",
      .tree = {file_node("f", ""), link_node("self", ".")},
      .args = {"/S", "/B", "/!", "/[\\0,]"},

@@ -164,8 +164,9 @@ TEST_F(SummaryTest, NothingListedNothingSummed) {
 }
 
 // A row that leaves the listing takes back exactly what it counted when it was made: the walker
-// counts folders and reparse points (file links included) as directories, stream rows not at
-// all, and the size column adds a folder's size only under /\:S and a junction's never.
+// counts folders and junctions as directories, links to files (and dangling links) as files,
+// stream rows not at all, and the size column adds a folder's size only under /\:S and a
+// junction's never.
 TEST(RowTotals, ADroppedRowTakesBackWhatItCounted) {
   constexpr uint32_t DIR = FILE_ATTRIBUTE_DIRECTORY;
   constexpr uint32_t LINK = FILE_ATTRIBUTE_REPARSE_POINT;
@@ -181,7 +182,7 @@ TEST(RowTotals, ADroppedRowTakesBackWhatItCounted) {
   } cases[] = {
       {"file", 0x20, false, false, false, false, {9, 10, 9000, 5, 4500}},
       {"compressed file", 0x820, false, true, false, false, {9, 10, 9000, 4, 4500}},
-      {"link to a file", LINK, false, false, false, false, {10, 9, 9000, 5, 4500}},
+      {"link to a file", LINK, false, false, false, false, {9, 10, 9000, 5, 4500}},
       {"folder", DIR, true, false, false, false, {10, 9, 10000, 5, 4500}},
       {"folder under folder sizes", DIR, true, false, false, true, {10, 9, 9000, 5, 4500}},
       {"junction", DIR | LINK, true, false, false, true, {10, 9, 10000, 5, 4500}},

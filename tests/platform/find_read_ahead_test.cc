@@ -3,6 +3,7 @@
 // any order, and whatever is announced but never searched must be released with its folder.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +167,38 @@ TEST_F(ReadAheadTest, UnsearchedAnnouncementsAreReleased) {
   // A task still being read when its batch ended is released by its worker when it is done.
   for (int i = 0; i < 500 && open_descriptors() != before; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+// Folders held open by the read-ahead give their descriptors back when the searching thread's
+// own open finds none left, and what was read ahead is read again, unchanged.
+TEST_F(ReadAheadTest, HeldFoldersGiveWayToTheSearchWhenDescriptorsRunOut) {
+  make_many();
+  std::vector<std::string> held;
+  for (int f = 0; f < 4; ++f) held.push_back(pattern("many\\m" + std::to_string(f) + "\\*"));
+  std::vector<Outcome> expected;
+  for (const std::string& p : held) expected.push_back(serial(p));
+  Outcome small = serial(pattern("small\\*"));
+  size_t before = open_descriptors();
+  FindAnnouncement* batch = find_announce_begin();
+  ASSERT_NE(batch, nullptr);
+  for (const std::string& p : held) find_announce(batch, p.c_str());
+  // Each of these folders has more entries than a worker reads ahead, so it stays open.
+  for (int i = 0; i < 1000 && open_descriptors() < before + held.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;
+  for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
+  Outcome got = search(pattern("small\\*"));
+  for (int fd : fillers) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(got, small) << "the search found no descriptor";
+  for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(search(held[i]), expected[i]) << held[i];
+  find_announce_end(batch);
   EXPECT_EQ(open_descriptors(), before);
 }
 

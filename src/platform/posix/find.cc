@@ -316,6 +316,10 @@ FindSearch* find_first(const char* pattern, FindData* out, FindDetail detail) {
   if (!take_read_ahead(folder, name, detail, &search)) {
     int open_errno;
     search = open_folder_search(folder, name, detail, &open_errno);
+    // Out of descriptors: the folders read ahead give theirs back, and the open is tried again.
+    if (search == nullptr && (open_errno == EMFILE || open_errno == ENFILE) &&
+        release_read_ahead_descriptors())
+      search = open_folder_search(folder, name, detail, &open_errno);
   }
   if (search == nullptr) return nullptr;
   return first_entry(search, out);

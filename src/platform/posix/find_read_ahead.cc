@@ -8,6 +8,8 @@
 // entries than a task reads stays open for the taker to go on).
 #include "platform/posix/find_read_ahead.h"
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -31,6 +33,9 @@ constexpr uint32_t HELD_LIMIT = 8 * TASK_ENTRIES;
 // Running and done tasks, and of these the ones that keep a folder open.
 constexpr uint32_t READY_LIMIT = 64;
 constexpr uint32_t OPEN_LIMIT = 8;
+// Folders are read ahead only while the process may open at least this many descriptors: the
+// read-ahead's folders must never take the descriptors that the walk itself needs.
+constexpr rlim_t DESCRIPTOR_FLOOR = 64;
 
 enum TaskState { PENDING, RUNNING, DONE };
 
@@ -67,7 +72,11 @@ struct ReadAhead {
   uint32_t held = 0;
   uint32_t ready = 0;  // running and done tasks
   uint32_t open = 0;   // running tasks, and done ones that hold their folder
-  bool off = false;    // a forked child
+  uint32_t running = 0;
+  bool off = false;  // a forked child
+  // Descriptors ran short (EMFILE or ENFILE): no folder is opened ahead until every batch has
+  // ended, and the searches are read by the searching thread as the serial search reads them.
+  std::atomic<bool> starved{false};
   FindSearch* kept = nullptr;
   std::atomic<bool> claimable{false};
 };
@@ -79,7 +88,18 @@ bool has_room(const ReadAhead& r) {
 }
 
 void update_claimable(ReadAhead& r) {
-  r.claimable.store(r.pending > 0 && has_room(r), std::memory_order_release);
+  bool starved = r.starved.load(std::memory_order_relaxed);
+  r.claimable.store(!starved && r.pending > 0 && has_room(r), std::memory_order_release);
+}
+
+bool descriptors_short(int open_errno) {
+  return open_errno == EMFILE || open_errno == ENFILE;
+}
+
+// True when the descriptor limit leaves too little room for folders read ahead.
+bool descriptor_limit_low() {
+  struct rlimit limit;
+  return getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < DESCRIPTOR_FLOOR;
 }
 
 char* make_key(const char* folder, const char* name) {
@@ -141,7 +161,8 @@ void read_task(ReadTask* task) {
   int open_errno;
   FindSearch* search = open_folder_search(folder, task->name, FIND_FULL, &open_errno);
   if (search == nullptr) {
-    task->retry = open_errno == EMFILE || open_errno == ENFILE || open_errno == ENOMEM ||
+    if (descriptors_short(open_errno)) g_read_ahead.starved.store(true);
+    task->retry = descriptors_short(open_errno) || open_errno == ENOMEM ||
                   last_error() == ERROR_NOT_ENOUGH_MEMORY;
     task->error = last_error();
     return;
@@ -175,6 +196,7 @@ void finish_task(ReadAhead& r, ReadTask* task) {
   r.held -= TASK_ENTRIES;
   r.held += task->held;
   if (!task->holds_folder) --r.open;
+  --r.running;
   task->state = DONE;
   if (task->abandoned) {
     uncount_task(r, task);
@@ -187,9 +209,11 @@ void finish_task(ReadAhead& r, ReadTask* task) {
 // Reads the most urgent pending task, if there is one and room for it, with the lock released
 // meanwhile; false when there was none to read.
 bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock) {
-  ReadTask* task = has_room(r) ? next_pending_task(r) : nullptr;
+  bool starved = r.starved.load(std::memory_order_relaxed);
+  ReadTask* task = has_room(r) && !starved ? next_pending_task(r) : nullptr;
   if (task == nullptr) return false;
   task->state = RUNNING;
+  ++r.running;
   --r.pending;
   ++r.ready;
   ++r.open;
@@ -289,6 +313,32 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail,
   return deliver(task, search);
 }
 
+bool release_read_ahead_descriptors() {
+  ReadAhead& r = g_read_ahead;
+  std::unique_lock<std::mutex> lock(r.mutex);
+  r.starved.store(true);
+  update_claimable(r);
+  r.task_done.wait(lock, [&r] { return r.running == 0; });
+  bool released = r.kept != nullptr && r.kept->folder_fd >= 0;
+  drop_kept_locked(r);
+  for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
+    for (uint32_t i = 0; i < batch->count; ++i) {
+      ReadTask* task = batch->tasks[i];
+      if (task == nullptr || task->state != DONE || !task->holds_folder) continue;
+      // The taker reads this folder again itself, from its first entry.
+      release_search(task->search);
+      task->search = nullptr;
+      task->retry = true;
+      task->holds_folder = false;
+      r.held -= task->held;
+      task->held = 0;
+      --r.open;
+      released = true;
+    }
+  }
+  return released;
+}
+
 bool keep_read_ahead(FindSearch* search) {
   if (search->read_ahead_key == nullptr || !search->replay_whole) return false;
   ReadAhead& r = g_read_ahead;
@@ -328,7 +378,7 @@ void read_ahead_after_fork(bool in_child) {
 }
 
 FindAnnouncement* find_announce_begin() {
-  if (!prefetch_enabled()) return nullptr;
+  if (!prefetch_enabled() || g_read_ahead.starved.load() || descriptor_limit_low()) return nullptr;
   start_prefetch_workers();
   auto* batch = new (std::nothrow) FindAnnouncement{nullptr, 0, 0, 0, 0, nullptr};
   if (batch == nullptr) return nullptr;
@@ -421,6 +471,8 @@ void find_announce_end(FindAnnouncement* batch) {
       }
       free_task(task);
     }
+    // The walk that ran short of descriptors has ended: the next one may read ahead again.
+    if (r.top == nullptr) r.starved.store(false);
     update_claimable(r);
   }
   std::free(batch->tasks);

@@ -2,7 +2,8 @@
 // first entries with their statuses (the same search the caller would run), and the caller's
 // search of that folder takes the search over where the worker left it. A search that no worker
 // has started when it is needed is read by the caller's own thread, so the results are those of
-// the serial search; only the moment of the reading moves earlier.
+// the serial search; only the moment of the reading moves earlier. No folder is read ahead
+// while the descriptor limit is low or once descriptors ran short.
 #pragma once
 #include "platform/files.h"
 
@@ -18,6 +19,12 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail,
 // Keeps a closed search that was read ahead whole, for a names-only search of the same folder
 // that follows. True when it was kept: the caller must not release it.
 bool keep_read_ahead(FindSearch* search);
+
+// For the searching thread when its own open of a folder failed with EMFILE or ENFILE: closes
+// every folder that the read-ahead holds (waiting for the workers that are reading one) and
+// stops it from opening more until every announced batch has ended, so the walk goes on as the
+// serial search. True when a folder was closed: the open is worth one more try.
+bool release_read_ahead_descriptors();
 
 // Forgets the search kept by keep_read_ahead.
 void drop_kept_search();
