@@ -157,6 +157,12 @@ TEST_F(UnreadableFolder, IsReportedNotListedAsAnEmptyFolder) {
   if (!r.error.empty()) E2E_SKIP("cannot run as another user: " + r.error);
   EXPECT_EQ(r.status, 0) << r;
   EXPECT_TEXT_EQ(fx_.winpath("noread") + "\\*: Access is denied. (Code 00000005)\n", r.out);
+  // Without /B the folder's volume and the empty totals follow, as after a path that finds
+  // nothing; no row stands for the folder.
+  RunResult full = run({fx_.winpath("noread")});
+  EXPECT_EQ(full.out.rfind(fx_.winpath("noread") + "\\*: Access is denied.", 0), 0u) << full;
+  EXPECT_NE(full.out.find(" 0 bytes in 0 files and 0 directories.\n"), std::string::npos) << full;
+  EXPECT_EQ(full.out.find("<DIR>"), std::string::npos) << full;
 }
 
 TEST_F(UnreadableFolder, EndsTheRunUnderTheErrorLevelSwitch) {
