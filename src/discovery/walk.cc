@@ -121,11 +121,20 @@ void add_search_root(const PathParts& parts) {
   *link = root;
 }
 
+void report_not_found(const char* search_path) {
+  uint32_t code = last_error();
+  if (g_settings.report_no_match) {
+    if (code == ERROR_INVALID_PARAMETER) code = ERROR_FILE_NOT_FOUND;
+    report_path_error(search_path, code);
+  }
+  if (g_settings.errorlevel_code_count > 0) not_found_exit(code);
+}
+
 // A folder argument is searched for its contents: "dir" becomes "dir\*", "C:" and "dir\" get "*".
 // When the try finds nothing the search text goes back to the path. A folder that cannot be
-// searched at all (no read permission, ...) is not taken for an empty one: it is reported with
-// its search text, /D:! ends the run as for a path that finds nothing, and false tells the walk
-// to list nothing for it.
+// searched at all (no read permission, ...) is not taken for an empty one: it takes the
+// not-found path with its search text (reported unless /NE, /D:! ends the run), and false tells
+// the walk to list nothing for it.
 bool detect_folder_argument(const char* path, char* search_text) {
   size_t length = std::strlen(path);
   bool tried = false;
@@ -149,10 +158,10 @@ bool detect_folder_argument(const char* path, char* search_text) {
     find_close(search);
     return true;
   }
+  // A folder that is not there (any more) is a path that finds nothing, as it always was.
   uint32_t code = last_error();
-  if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) {
-    report_path_error(search_text, code);
-    if (g_settings.errorlevel_code_count > 0) not_found_exit(code);
+  if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES && code != ERROR_PATH_NOT_FOUND) {
+    report_not_found(search_text);
     return false;
   }
   bounded_format(search_text, PATH_BUFFER, "%s", path);
@@ -164,15 +173,6 @@ bool last_component_has_wildcards(const char* path) {
   for (const char* p = path; *p; ++p)
     if (*p == '\\' || *p == '/') name = p + 1;
   return std::strpbrk(name, "*?") != nullptr;
-}
-
-void report_not_found(const char* search_path) {
-  uint32_t code = last_error();
-  if (g_settings.report_no_match) {
-    if (code == ERROR_INVALID_PARAMETER) code = ERROR_FILE_NOT_FOUND;
-    report_path_error(search_path, code);
-  }
-  if (g_settings.errorlevel_code_count > 0) not_found_exit(code);
 }
 
 // With recursion on, a folder without matches is silent: its subfolders may still have some. A
