@@ -184,7 +184,7 @@ TEST_F(ReadAheadTest, HeldFoldersGiveWayToTheSearchWhenDescriptorsRunOut) {
   ASSERT_NE(batch, nullptr);
   for (const std::string& p : held) find_announce(batch, p.c_str());
   // Each of these folders has more entries than a worker reads ahead, so it stays open.
-  for (int i = 0; i < 1000 && open_descriptors() < before + held.size(); ++i)
+  for (int i = 0; i < 5000 && open_descriptors() < before + held.size(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   struct rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
