@@ -106,10 +106,10 @@ JunctionVerdict enter_junction(const char* full_path, uint32_t attributes) {
   return JUNCTION_ENTERED;
 }
 
+// The set is released rather than cleared: after a walk through many links it may be large, and
+// the next walk may meet none.
 void reset_junction_guard() {
-  if (g_targets.count == 0) return;
-  std::memset(g_targets.slots, 0xFF, g_targets.capacity * sizeof(FileIdentity));
-  g_targets.count = 0;
+  release_junction_guard();
 }
 
 uint32_t junctions_entered() {
