@@ -8,6 +8,7 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "discovery/entry_facts.h"
 #include "discovery/junction_guard.h"
 #include "discovery/selection.h"
 #include "match/wildcard.h"
@@ -156,7 +157,7 @@ FindAnnouncement* announce_subfolders(ChildBuffers* c, const ChildSource& source
     const FindData& entry = entries.items[i];
     if (!may_enter(entry) || (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     if (!prepare_child(c, source, entry.name) || path_exclusion(c->child_path) != nullptr) continue;
-    if (batch == nullptr) batch = find_announce_begin();
+    if (batch == nullptr) batch = find_announce_begin(listing_search_detail());
     if (batch == nullptr) return nullptr;
     find_announce(batch, c->child_path);
   }

@@ -10,6 +10,7 @@
 #include "control/error_level.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "discovery/entry_facts.h"
 #include "discovery/junction_guard.h"
 #include "discovery/recursion.h"
 #include "discovery/selection.h"
@@ -356,7 +357,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   NamePatterns names = prepare_name_patterns(b, text, full_form);
 
   FindData* data = &b->data;
-  FindSearch* search = find_first(b->search_path, data);
+  FindSearch* search = find_first(b->search_path, data, listing_search_detail());
   if (g_settings.trace)
     std::printf("%5u>Begin search. FindFirstFile(%s)=%08lX(%s)\n", TRACE_BEGIN, b->search_text,
                 search ? 1ul : 0xFFFFFFFFul, search ? data->name : "n/a");

@@ -225,6 +225,10 @@ void color_extension(const char* name, char* out, size_t size) {
 const ColorTable* color_table() {
   return g_table;
 }
+uint32_t color_tested_attributes() {
+  return g_tested_attributes;
+}
+
 bool color_table_empty() {
   return g_table == nullptr;
 }

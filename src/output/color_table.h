@@ -41,6 +41,8 @@ void color_extension(const char* name, char* out, size_t size);
 // The first entry, or nullptr when the table is empty.
 const ColorTable* color_table();
 bool color_table_empty();
+// Every attribute bit that some entry of the table tests (0 for an empty table).
+uint32_t color_tested_attributes();
 
 // Checks the pattern of every entry that is matched as a regular expression; a malformed one
 // ends the run through the usage error "/R: or ColorDir= invalid regular pattern: '...'".

@@ -55,8 +55,10 @@ inline void copy_find_data(FindData* to, const FindData& from) {
 }
 
 // What a search must fill. FIND_FULL fills every field with one status query per entry;
-// FIND_NAMES_ONLY promises only the name and the directory, reparse-point and hidden bits
-// (taken from the directory entry type where it is known, so most entries need no query).
+// FIND_NAMES_ONLY promises only the name and the directory, reparse-point, system, device and
+// hidden bits (taken from the directory entry type and the name where the type is known, so
+// that no entry but a link, whose target is asked whether it is a folder, needs a query); its
+// times and size are 0.
 enum FindDetail { FIND_FULL = 0, FIND_NAMES_ONLY = 1 };
 
 struct FindSearch;
@@ -78,8 +80,10 @@ void find_close(FindSearch* search);
 // of the announced search just closed returns that search's entries again. The end of a batch
 // drops whatever of it was not searched. Announcing is only a hint: a pattern that is never
 // searched costs one read of its folder, and a platform may ignore announcements altogether.
+// A batch begun with FIND_NAMES_ONLY reads only what a names-only search fills: a FIND_FULL
+// search of its patterns reads its folder itself.
 struct FindAnnouncement;
-FindAnnouncement* find_announce_begin();
+FindAnnouncement* find_announce_begin(FindDetail detail = FIND_FULL);
 void find_announce(FindAnnouncement* batch, const char* pattern);
 void find_announce_end(FindAnnouncement* batch);
 

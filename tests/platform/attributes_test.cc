@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,32 @@ TEST_F(AttributesTest, LinuxFactsBecomeWindowsBits) {
       {"sparse", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SPARSE_FILE},
   };
   for (const Row& row : rows) EXPECT_EQ(attributes_of(row.name), row.attributes) << row.name;
+}
+
+// An immutable or append-only file cannot be written: read-only, not a system file. Setting
+// the flags needs a file system that has them and the right to set them; else the test skips.
+TEST_F(AttributesTest, ImmutableAndAppendOnlyFilesAreReadOnly) {
+  const struct {
+    const char* name;
+    int flag;
+  } rows[] = {{"immutable", FS_IMMUTABLE_FL}, {"append_only", FS_APPEND_FL}};
+  for (const auto& row : rows) {
+    folder_.write_file(row.name, "x");
+    int fd = open(folder_.native(row.name).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+               (flags |= row.flag, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!set) {
+      close(fd);
+      GTEST_SKIP() << "the file system or the process cannot set " << row.name;
+    }
+    uint32_t attributes = attributes_of(row.name);
+    flags &= ~row.flag;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+    EXPECT_EQ(attributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY) << row.name;
+  }
 }
 
 TEST_F(AttributesTest, DevicesAndTheRoot) {

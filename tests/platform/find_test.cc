@@ -181,6 +181,33 @@ TEST_F(FindTest, NamesOnlyKeepsTheTypeAndHiddenBits) {
   EXPECT_EQ(seen, 11);
 }
 
+// A names-only search asks no entry for its status, yet its type bits are those of the full
+// search: links (to a folder, to a file, dangling), a FIFO and a hidden name included.
+TEST_F(FindTest, NamesOnlyTypeBitsAreThoseOfTheFullSearch) {
+  ASSERT_EQ(symlink("sub", folder_.native("to_folder").c_str()), 0);
+  ASSERT_EQ(symlink("abc", folder_.native("to_file").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", folder_.native("dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(folder_.native("fifo").c_str(), 0644), 0);
+  constexpr uint32_t TYPE_BITS = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                 FILE_ATTRIBUTE_REPARSE_POINT;
+  FindData data;
+  FindSearch* search = find_first(pattern("*").c_str(), &data, FIND_NAMES_ONLY);
+  ASSERT_NE(search, nullptr);
+  int seen = 0;
+  do {
+    std::string name = data.name;
+    if (name == "." || name == "..") continue;
+    EXPECT_EQ(data.attributes, file_attributes(pattern(name).c_str()) & TYPE_BITS) << name;
+    EXPECT_EQ(data.size, 0u) << name;
+    EXPECT_EQ(data.write_time, 0u) << name;
+    ++seen;
+  } while (find_next(search, &data));
+  find_close(search);
+  EXPECT_EQ(seen, 13);
+  EXPECT_EQ(file_attributes(pattern("fifo").c_str()), FILE_ATTRIBUTE_SYSTEM);
+}
+
 TEST_F(FindTest, FullDetailMatchesTheAttributesOfEachPath) {
   ASSERT_EQ(symlink("sub", folder_.native("link").c_str()), 0);
   FindData data;

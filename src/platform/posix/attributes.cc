@@ -91,8 +91,10 @@ uint32_t type_attributes(const EntryStatus& status, bool link_to_folder) {
 
 uint32_t entry_attributes(const EntryStatus& status, bool link_to_folder, const char* name) {
   uint32_t bits = type_attributes(status, link_to_folder) | hidden_attribute(name);
+  // An immutable or append-only file cannot be written: read-only. SYSTEM comes from the entry
+  // type alone, so that the folder read tells it without a status query.
   if ((status.mode & S_IWUSR) == 0) bits |= FILE_ATTRIBUTE_READONLY;
-  if (status.flags & STATX_ATTR_IMMUTABLE) bits |= FILE_ATTRIBUTE_SYSTEM;
+  if (status.flags & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) bits |= FILE_ATTRIBUTE_READONLY;
   if (status.flags & STATX_ATTR_COMPRESSED) bits |= FILE_ATTRIBUTE_COMPRESSED;
   if (status.flags & STATX_ATTR_ENCRYPTED) bits |= FILE_ATTRIBUTE_ENCRYPTED;
   if (bits == 0 && S_ISREG(status.mode)) bits = FILE_ATTRIBUTE_NORMAL;

@@ -21,7 +21,6 @@
 #include "platform/posix/name_match.h"
 #include "platform/posix/native_path.h"
 
-
 // A first read of the folder that returns at least this many bytes of entries (some 25 short
 // names) makes the search run its status queries ahead; smaller folders stay serial.
 constexpr size_t PREFETCH_MIN_BYTES = 1024;
@@ -81,7 +80,24 @@ void set_names(FindData* out, const char* name, size_t length) {
 uint32_t type_bits(unsigned char type) {
   if (type == DT_DIR) return FILE_ATTRIBUTE_DIRECTORY;
   if (type == DT_LNK) return FILE_ATTRIBUTE_REPARSE_POINT;
+  if (type == DT_FIFO || type == DT_SOCK) return FILE_ATTRIBUTE_SYSTEM;
+  if (type == DT_CHR || type == DT_BLK) return FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
   return 0;
+}
+
+// The names-only attributes of an entry whose type the folder read tells: its type bits, the
+// hidden bit of its name, and for a link whether its target is a folder (one stat of the
+// target, no status query of the link). False for an entry of unknown type.
+bool fill_names_only(const FindSearch* search, const char* name, unsigned char type,
+                     FindData* out) {
+  if (type == DT_UNKNOWN) return false;
+  clear_details(out);
+  out->attributes = type_bits(type) | hidden_attribute(name);
+  struct stat target;
+  if (type == DT_LNK && fstatat(search->folder_fd, name, &target, 0) == 0 &&
+      S_ISDIR(target.st_mode))
+    out->attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  return true;
 }
 
 // Fills `out` for a folder entry. False when the entry went away since the folder was read.
@@ -89,11 +105,7 @@ bool fill_entry(FindSearch* search, const char* name, unsigned char type, FindDa
   size_t length = strlen(name);
   if (length > static_cast<size_t>(MAX_NAME_CHARS)) return false;
   set_names(out, name, length);
-  if (search->detail == FIND_NAMES_ONLY && (type == DT_DIR || type == DT_REG)) {
-    clear_details(out);
-    out->attributes = type_bits(type) | hidden_attribute(name);
-    return true;
-  }
+  if (search->detail == FIND_NAMES_ONLY && fill_names_only(search, name, type, out)) return true;
   if (read_entry_status(search->folder_fd, name, 0, name, out)) return true;
   if (errno == ENOENT) return false;
   // The folder can be read but its entries not examined (no search permission): the name and

@@ -42,6 +42,7 @@ enum TaskState { PENDING, RUNNING, DONE };
 struct ReadTask {
   char* key;  // "folder\0name"
   const char* name;
+  FindDetail detail;  // what the task reads: a names-only task serves only names-only searches
   TaskState state;
   bool abandoned;  // its batch ended while it was running: the worker frees it
   bool retry;      // the read failed for want of resources: the taker reads it itself
@@ -54,6 +55,7 @@ struct ReadTask {
 }  // namespace
 
 struct FindAnnouncement {
+  FindDetail detail;
   ReadTask** tasks;  // nullptr for a task that was taken
   uint32_t count;
   uint32_t capacity;
@@ -159,7 +161,7 @@ bool grow_replay(FindData** items, uint32_t* capacity) {
 void read_task(ReadTask* task) {
   const char* folder = task->key;
   int open_errno;
-  FindSearch* search = open_folder_search(folder, task->name, FIND_FULL, &open_errno);
+  FindSearch* search = open_folder_search(folder, task->name, task->detail, &open_errno);
   if (search == nullptr) {
     if (descriptors_short(open_errno)) g_read_ahead.starved.store(true);
     task->retry = descriptors_short(open_errno) || open_errno == ENOMEM ||
@@ -226,15 +228,17 @@ bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
-// The task of `folder` and `name` in the batches, with its batch and place; nullptr if none.
-ReadTask* find_task(ReadAhead& r, const char* folder, const char* name, FindAnnouncement** in,
-                    uint32_t* at) {
+// The task of `folder` and `name` in the batches that reads what a search of `detail` fills,
+// with its batch and place; nullptr if none.
+ReadTask* find_task(ReadAhead& r, const char* folder, const char* name, FindDetail detail,
+                    FindAnnouncement** in, uint32_t* at) {
   for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
     while (batch->next_take < batch->count && batch->tasks[batch->next_take] == nullptr)
       ++batch->next_take;
     for (uint32_t i = batch->next_take; i < batch->count; ++i) {
       ReadTask* task = batch->tasks[i];
-      if (task != nullptr && key_is(task->key, folder, name)) {
+      if (task != nullptr && (task->detail == FIND_FULL || detail == FIND_NAMES_ONLY) &&
+          key_is(task->key, folder, name)) {
         *in = batch;
         *at = i;
         return task;
@@ -275,8 +279,7 @@ bool kept_matches(const ReadAhead& r, const char* folder, const char* name, Find
 
 }  // namespace
 
-bool take_read_ahead(const char* folder, const char* name, FindDetail detail,
-                     FindSearch** search) {
+bool take_read_ahead(const char* folder, const char* name, FindDetail detail, FindSearch** search) {
   ReadAhead& r = g_read_ahead;
   std::unique_lock<std::mutex> lock(r.mutex);
   if (r.off) return false;
@@ -289,7 +292,7 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail,
   drop_kept_locked(r);
   FindAnnouncement* batch;
   uint32_t at;
-  ReadTask* task = find_task(r, folder, name, &batch, &at);
+  ReadTask* task = find_task(r, folder, name, detail, &batch, &at);
   if (task == nullptr) return false;
   batch->tasks[at] = nullptr;
   if (task->state == PENDING) {
@@ -377,10 +380,10 @@ void read_ahead_after_fork(bool in_child) {
   g_read_ahead.mutex.unlock();
 }
 
-FindAnnouncement* find_announce_begin() {
+FindAnnouncement* find_announce_begin(FindDetail detail) {
   if (!prefetch_enabled() || g_read_ahead.starved.load() || descriptor_limit_low()) return nullptr;
   start_prefetch_workers();
-  auto* batch = new (std::nothrow) FindAnnouncement{nullptr, 0, 0, 0, 0, nullptr};
+  auto* batch = new (std::nothrow) FindAnnouncement{detail, nullptr, 0, 0, 0, 0, nullptr};
   if (batch == nullptr) return nullptr;
   ReadAhead& r = g_read_ahead;
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -393,7 +396,7 @@ namespace {
 
 // The task for a pattern, or nullptr when its search is not one that can be read ahead (no
 // wildcards, a path that does not convert, no memory).
-ReadTask* new_task(const char* pattern) {
+ReadTask* new_task(const char* pattern, FindDetail detail) {
   char native[NATIVE_PATH_SIZE];
   if (!native_path(pattern, native)) return nullptr;
   char* last_separator = std::strrchr(native, '/');
@@ -404,8 +407,8 @@ ReadTask* new_task(const char* pattern) {
   const char* folder = native[0] == '\0' ? "/" : native;
   char* key = make_key(folder, name);
   if (key == nullptr) return nullptr;
-  auto* task = new (std::nothrow) ReadTask{key, key + std::strlen(key) + 1, PENDING, false, false,
-                                           0,   0,   false,                  nullptr};
+  auto* task = new (std::nothrow) ReadTask{
+      key, key + std::strlen(key) + 1, detail, PENDING, false, false, 0, 0, false, nullptr};
   if (task == nullptr) std::free(key);
   return task;
 }
@@ -428,7 +431,7 @@ void find_announce(FindAnnouncement* batch, const char* pattern) {
   if (batch == nullptr) return;
   // An announcement is only a hint: it leaves the caller's last error as it was.
   uint32_t error = last_error();
-  ReadTask* task = new_task(pattern);
+  ReadTask* task = new_task(pattern, batch->detail);
   set_last_error(error);
   if (task == nullptr) return;
   ReadAhead& r = g_read_ahead;
