@@ -264,7 +264,8 @@ void walk_for_totals(EntryCursor* cursor, const ChildSource& source, uint32_t de
 
 // Counts, selects and emits the entries of an open search.
 void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const NamePatterns& names,
-                  const char* annotation, uint32_t depth, EntryList* met, WalkTotals* totals) {
+                  const char* annotation, uint32_t depth, FindDetail detail, EntryList* met,
+                  WalkTotals* totals) {
   const char* display_drive = g_settings.path_display == 1 ? "" : b->parts.drive;
   const char* display_folder = g_settings.path_display == 1 ? "" : b->parts.folder;
   MatchFn name_matcher = names.regular ? regex_match : g_settings.default_name_matcher;
@@ -277,6 +278,7 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
   size_t folder_length = bounded_join(b->full_path, PATH_BUFFER, {b->parts.drive, b->parts.folder});
   for (;;) {
     WalkEntry entry = {};
+    entry.names_only = detail == FIND_NAMES_ONLY;
     copy_find_data(&entry.data, *data);
     entry.size = data->size;
     walk_for_totals(&cursor, source, depth, &entry, met, totals);
@@ -357,7 +359,8 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   NamePatterns names = prepare_name_patterns(b, text, full_form);
 
   FindData* data = &b->data;
-  FindSearch* search = find_first(b->search_path, data, listing_search_detail());
+  FindDetail detail = listing_search_detail();
+  FindSearch* search = find_first(b->search_path, data, detail);
   if (g_settings.trace)
     std::printf("%5u>Begin search. FindFirstFile(%s)=%08lX(%s)\n", TRACE_BEGIN, b->search_text,
                 search ? 1ul : 0xFFFFFFFFul, search ? data->name : "n/a");
@@ -370,7 +373,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
     else
       report_unsearchable(b->search_path);
   } else {
-    scan_entries(search, data, b, names, annotation, depth, track, &totals);
+    scan_entries(search, data, b, names, annotation, depth, detail, track, &totals);
   }
   if (!g_settings.folder_totals_needed)
     walk_subfolders(source, depth);

@@ -15,6 +15,9 @@ struct WalkEntry {
   uint32_t folder_count;   // entries inside a folder walked for totals
   bool size_from_walk;
   bool ftp;
+  // The search filled only the name and the entry type (times and size are 0): the row leaves
+  // out the columns that nothing of the run shows.
+  bool names_only;
   // Examination: the handle (none when nothing needed it or it could not be opened), the times
   // that closing it puts back under /T:=, and the by-handle facts.
   ExaminationHandle handle;

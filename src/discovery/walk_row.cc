@@ -195,12 +195,15 @@ void emit_entry_row(WalkEntry* entry) {
   // An empty emission opens the row, so that its raw facts have a place before any column.
   emit_field(NO_SLOT, "%s", "");
   uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
-  if (g_settings.show_times)
+  if (g_settings.show_times && !entry->names_only)
     render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
   store_raw_facts(entry);
   count_in_totals(entry);
-  emit_size_column(&entry->handle, SIZE, entry->size, entry->data.attributes,
-                   &g_listing_totals.bytes);
+  if (!entry->names_only)
+    emit_size_column(&entry->handle, SIZE, entry->size, entry->data.attributes,
+                     &g_listing_totals.bytes);
+  else if (entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY)
+    emit_field(DIRECTORY_MARK, "%s", "");
   emit_compression(entry);
   if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
   // [attribute letters]

@@ -117,43 +117,65 @@ bool convert_by_rules(uint64_t utc, uint64_t* local) {
   return true;
 }
 
-// The shifts from UTC to local time of recently converted UTC hours. The rules change at most
-// once within an hour, so when the first and the last moment of an hour convert with the same
-// shift, every moment between them does. An hour is checked on its second use: times spread
-// over many hours cost one conversion each, as without the cache.
-enum HourState : uint8_t { HOUR_SEEN, HOUR_UNIFORM, HOUR_MIXED };
-struct HourShift {
-  uint64_t key;              // the UTC hour plus 1; 0 for an unused entry
+// The shifts from UTC to local time of recently converted UTC days and hours. The rules change
+// at most once within a day, so when the first and the last moment of a day (or an hour)
+// convert with the same shift, every moment between them does. A span is checked on its second
+// use: times spread over many spans cost one conversion each, as without the cache. A day that
+// holds a change of the rules is left to its hours; the days keep their shifts across years of
+// times (a cache of 4096 days spans more than 11 years).
+enum SpanState : uint8_t { SPAN_SEEN, SPAN_UNIFORM, SPAN_MIXED };
+struct SpanShift {
+  uint64_t key;              // the UTC span number plus 1; 0 for an unused entry
   uint64_t shift;            // local minus UTC in ticks, modulo 2^64
   TimeZoneConversion rules;  // the conversion the shift came from
-  HourState state;
+  SpanState state;
 };
+constexpr size_t DAY_CACHE_SIZE = 4096;
 constexpr size_t HOUR_CACHE_SIZE = 256;
-HourShift g_hour_shifts[HOUR_CACHE_SIZE];
+SpanShift g_day_shifts[DAY_CACHE_SIZE];
+SpanShift g_hour_shifts[HOUR_CACHE_SIZE];
 
-bool hour_is_uniform(uint64_t hour, uint64_t shift) {
-  if (hour > (UINT64_MAX - (TICKS_PER_HOUR - 1)) / TICKS_PER_HOUR) return false;
-  uint64_t first = hour * TICKS_PER_HOUR;
-  uint64_t last = first + (TICKS_PER_HOUR - 1);
+bool span_is_uniform(uint64_t span, uint64_t ticks, uint64_t shift) {
+  if (span > (UINT64_MAX - (ticks - 1)) / ticks) return false;
+  uint64_t first = span * ticks;
+  uint64_t last = first + (ticks - 1);
   uint64_t local;
   if (!convert_by_rules(first, &local) || local - first != shift) return false;
   return convert_by_rules(last, &local) && local - last == shift;
 }
 
+// The shift of `utc` from the cache entry of its span (`ticks` long): true with `*local` set
+// when the span is known to be uniform. `*seen` tells that the entry holds this span.
+bool cached_shift(SpanShift& entry, uint64_t span, uint64_t ticks, uint64_t utc, uint64_t* local,
+                  bool* seen) {
+  *seen = entry.key == span + 1 && entry.rules == tz_utc_to_local;
+  if (!*seen) return false;
+  if (entry.state == SPAN_SEEN)
+    entry.state = span_is_uniform(span, ticks, entry.shift) ? SPAN_UNIFORM : SPAN_MIXED;
+  if (entry.state != SPAN_UNIFORM) return false;
+  *local = utc + entry.shift;
+  return true;
+}
+
 bool precise_local_time(uint64_t utc, uint64_t* local) {
+  uint64_t day = utc / FILETIME_DAY;
+  SpanShift& day_entry = g_day_shifts[day % DAY_CACHE_SIZE];
+  bool day_seen;
+  if (cached_shift(day_entry, day, FILETIME_DAY, utc, local, &day_seen)) return true;
   uint64_t hour = utc / TICKS_PER_HOUR;
-  HourShift& entry = g_hour_shifts[hour % HOUR_CACHE_SIZE];
-  if (entry.key == hour + 1 && entry.rules == tz_utc_to_local) {
-    if (entry.state == HOUR_SEEN)
-      entry.state = hour_is_uniform(hour, entry.shift) ? HOUR_UNIFORM : HOUR_MIXED;
-    if (entry.state == HOUR_UNIFORM) {
-      *local = utc + entry.shift;
-      return true;
-    }
-    return convert_by_rules(utc, local);
-  }
+  SpanShift& hour_entry = g_hour_shifts[hour % HOUR_CACHE_SIZE];
+  bool hour_seen = false;
+  if (day_seen && cached_shift(hour_entry, hour, TICKS_PER_HOUR, utc, local, &hour_seen))
+    return true;
   if (!convert_by_rules(utc, local)) return false;
-  entry = {hour + 1, *local - utc, tz_utc_to_local, HOUR_SEEN};
+  SpanShift made = {0, *local - utc, tz_utc_to_local, SPAN_SEEN};
+  if (!day_seen) {
+    day_entry = made;
+    day_entry.key = day + 1;
+  } else if (!hour_seen) {
+    hour_entry = made;
+    hour_entry.key = hour + 1;
+  }
   return true;
 }
 

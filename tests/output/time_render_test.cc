@@ -302,6 +302,54 @@ TEST_F(TimeRenderTest, RepeatedHoursConvertAsEachTimeAlone) {
   EXPECT_EQ(write_field(at(2011, 3, 27, 2, 1)), "03/27/2011 04:01 ");
 }
 
+// Summer time as the European rules give it from 2010 to 2020: UTC + 1 hour, + 2 hours from
+// the last Sunday of March 01:00 UTC to the last Sunday of October 01:00 UTC.
+bool european_summer_time(const SystemTime* utc, SystemTime* local) {
+  uint64_t t;
+  if (!system_time_to_filetime(utc, &t)) return false;
+  auto last_sunday = [](uint32_t year, uint32_t month) {
+    uint64_t day = date_to_day(year, month, 31);
+    while (true) {
+      SystemTime date;
+      filetime_to_system_time(day * FILETIME_DAY, &date);
+      if (date.day_of_week == 0) return day * FILETIME_DAY + HOUR;
+      --day;
+    }
+  };
+  bool summer = t >= last_sunday(utc->year, 3) && t < last_sunday(utc->year, 10);
+  return filetime_to_system_time(t + (summer ? 2 : 1) * HOUR, local);
+}
+
+// Times over ten years, each day met several times, the days of the changes included: every
+// time shows the shift of its own moment, whatever the times converted before it.
+TEST_F(TimeRenderTest, ShiftsHoldAcrossYearsAndChangeOnTheirDays) {
+  g_settings.times_in_utc = false;
+  tz_utc_to_local = european_summer_time;
+  const uint64_t spring_change = at(2015, 3, 29, 1, 0);
+  const uint64_t autumn_change = at(2015, 10, 25, 1, 0);
+  const uint64_t times[] = {
+      at(2010, 1, 1, 12, 0), at(2014, 7, 1, 3, 0),    spring_change - 60 * SECOND,
+      spring_change,         at(2015, 3, 29, 23, 59), autumn_change - 60 * SECOND,
+      autumn_change,         at(2015, 10, 25, 0, 5),  at(2019, 12, 31, 23, 59),
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (uint64_t utc : times) {
+      SystemTime date;
+      uint64_t expected_local;
+      filetime_to_system_time(utc, &date);
+      SystemTime local;
+      european_summer_time(&date, &local);
+      system_time_to_filetime(&local, &expected_local);
+      SystemTime shown;
+      filetime_to_system_time(expected_local, &shown);
+      char text[32];
+      std::snprintf(text, sizeof text, "%02u/%02u/%04u %02u:%02u ", shown.month, shown.day,
+                    shown.year, shown.hour, shown.minute);
+      EXPECT_EQ(write_field(utc), text) << round;
+    }
+  }
+}
+
 // Rows in a run share their date texts; each row must still show its own day, in the form and
 // order in force for it, and its pieces must fill their own slots.
 TEST_F(TimeRenderTest, ConsecutiveRowsShowTheirOwnDates) {
