@@ -128,7 +128,7 @@ void sink_blanks(TextSink* sink, long count) {
 int bounded_slot_length(const ListingRow* row, int slot) {
   int start = slot_offset(row, slot);
   if (start < 0) return 0;
-  return clamp_length(row->slots[slot].length, text_length(row) - start);
+  return clamp_length(row_span(row, slot).length, text_length(row) - start);
 }
 
 void format_row(TextSink* sink, const ListingRow* row, const RowParts& parts,

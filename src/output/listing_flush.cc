@@ -78,11 +78,14 @@ void trim_size_column(ListingRow* row, int k) {
   char* at = row->text + start;
   std::memmove(at, at + k, std::strlen(at + k) + 1);
   row->write_pos -= static_cast<uint32_t>(k);
-  int length = row->slots[SIZE].length - k;
+  FieldSpan* size = row_span_to_change(row, SIZE);
+  int length = size->length - k;
   while (length > 0 && at[length - 1] == ' ') --length;
-  row->slots[SIZE].length = static_cast<int16_t>(length);
-  for (FieldSpan& span : row->slots)
+  size->length = static_cast<int16_t>(length);
+  for (uint32_t i = 0; i < row->span_count; ++i) {
+    FieldSpan& span = row->spans[i];
     if (span.start != EMPTY_SPAN && span.start > start) span.start -= static_cast<uint16_t>(k);
+  }
 }
 
 // /S:*: the size column keeps only as much padding as the widest size needs (none in wide

@@ -15,6 +15,8 @@
 
 ListingTotals g_listing_totals = {0, 0, 0, 0, 0};
 
+uint8_t g_slot_positions[SLOT_COUNT] = {};
+
 namespace {
 
 constexpr uint32_t ROW_BLOCK = 1024;
@@ -28,18 +30,38 @@ ListingRow* g_open_row = nullptr;
 bool g_direct = false;
 bool g_suppressed = false;
 
+// The open row writes into one buffer that grows as the longest row needs; a closed row's text
+// is copied into the text arena with its used bytes and terminator only, so that a row costs no
+// allocation of its own and the end of the run releases a few blocks instead of every row.
+char* g_scratch = nullptr;
+uint32_t g_scratch_capacity = 0;
+// The spans of the open row, by position; a closed row keeps the positions in use then.
+FieldSpan g_scratch_spans[SLOT_COUNT];
+uint8_t g_positions_used = 0;
+
+constexpr size_t ARENA_BLOCK = 256 * 1024;
+struct ArenaBlock {
+  ArenaBlock* next;
+  size_t used;
+  size_t size;
+  char* bytes() { return reinterpret_cast<char*>(this + 1); }
+};
+ArenaBlock* g_arena = nullptr;
+
 [[noreturn]] void cannot_grow() {
   print_message("Can't sort because of memory allocation error. Try using /O:U\n");
   fatal_exit();
 }
 
-// A row before its first emission: zero facts and every slot empty, copied into each new row.
-constexpr ListingRow make_fresh_row() {
-  ListingRow row = {};
-  for (FieldSpan& span : row.slots) span = {EMPTY_SPAN, 0};
-  return row;
+// A row before its first emission: zero facts, copied into each new row.
+constexpr ListingRow FRESH_ROW = {};
+
+// The position of a slot's span, given to the slot when a row first fills it.
+uint8_t slot_position(int slot) {
+  uint8_t& position = g_slot_positions[slot];
+  if (position == 0) position = ++g_positions_used;
+  return static_cast<uint8_t>(position - 1);
 }
-constexpr ListingRow FRESH_ROW = make_fresh_row();
 
 ListingRow* open_row() {
   if (g_row_count == g_rows_allocated) {
@@ -52,10 +74,16 @@ ListingRow* open_row() {
   }
   ListingRow* row = &g_rows[g_row_count];
   *row = FRESH_ROW;
-  uint32_t capacity = g_row_count ? g_rows[0].capacity : FIRST_BUFFER;
-  if (capacity == 0) capacity = FIRST_BUFFER;  // the first row's text was released early
-  row->text = static_cast<char*>(counted_alloc_zeroed(capacity));
-  row->capacity = capacity;
+  if (g_scratch == nullptr) {
+    g_scratch = static_cast<char*>(counted_alloc_zeroed(FIRST_BUFFER));
+    g_scratch_capacity = FIRST_BUFFER;
+  }
+  row->text = g_scratch;
+  row->text[0] = '\0';
+  row->capacity = g_scratch_capacity;
+  for (FieldSpan& span : g_scratch_spans) span = EMPTY_FIELD;
+  row->spans = g_scratch_spans;
+  row->span_count = SLOT_COUNT;
   row->sequence = g_row_count;
   g_open_row = row;
   return row;
@@ -65,19 +93,54 @@ ListingRow* open_row() {
 void close_stamps(ListingRow* row) {
   static const int STAMPS[3] = {ACCESS_STAMP, CREATION_STAMP, WRITE_STAMP};
   for (int stamp : STAMPS) {
-    FieldSpan& span = row->slots[stamp];
-    if (span.start == EMPTY_SPAN) continue;
+    FieldSpan* stamp_span = row_span_to_change(row, stamp);
+    if (stamp_span == nullptr || stamp_span->start == EMPTY_SPAN) continue;
+    FieldSpan& span = *stamp_span;
     int end = span.start;
     for (int piece = stamp - 4; piece < stamp; ++piece) {
-      const FieldSpan& p = row->slots[piece];
+      const FieldSpan& p = row_span(row, piece);
       if (p.start != EMPTY_SPAN && p.start + p.length > end) end = p.start + p.length;
     }
     span.length = static_cast<int16_t>(end - span.start);
   }
 }
 
+// Room for `size` bytes in the text arena, at a multiple of `alignment` (a power of two).
+char* arena_take(size_t size, size_t alignment = 1) {
+  if (g_arena != nullptr) g_arena->used = (g_arena->used + alignment - 1) & ~(alignment - 1);
+  if (g_arena == nullptr || g_arena->size < g_arena->used + size) {
+    size_t room = size > ARENA_BLOCK ? size : ARENA_BLOCK;
+    auto* block = static_cast<ArenaBlock*>(counted_alloc(sizeof(ArenaBlock) + room));
+    if (!block) cannot_grow();
+    *block = {g_arena, 0, room};
+    g_arena = block;
+  }
+  char* taken = g_arena->bytes() + g_arena->used;
+  g_arena->used += size;
+  return taken;
+}
+
+void release_arena() {
+  while (g_arena) {
+    ArenaBlock* next = g_arena->next;
+    counted_free(g_arena);
+    g_arena = next;
+  }
+}
+
 void close_row() {
-  close_stamps(g_open_row);
+  ListingRow* row = g_open_row;
+  close_stamps(row);
+  uint32_t size = row->write_pos + 1;
+  char* text = arena_take(size);
+  std::memcpy(text, row->text, size);
+  row->text = text;
+  row->capacity = size;
+  size_t span_bytes = g_positions_used * sizeof(FieldSpan);
+  auto* spans = reinterpret_cast<FieldSpan*>(arena_take(span_bytes, alignof(FieldSpan)));
+  std::memcpy(spans, g_scratch_spans, span_bytes);
+  row->spans = spans;
+  row->span_count = g_positions_used;
   g_open_row = nullptr;
   ++g_row_count;
 }
@@ -150,6 +213,9 @@ void grow_text(ListingRow* row, uint32_t needed) {
   row->text = static_cast<char*>(grown);
   std::memset(row->text + row->capacity, 0, capacity - row->capacity);
   row->capacity = capacity;
+  // Only the open row grows, and it writes into the scratch buffer.
+  g_scratch = row->text;
+  g_scratch_capacity = capacity;
 }
 
 // Formats into the row at its write position, growing the buffer by steps until the text fits.
@@ -205,18 +271,19 @@ int extension_length(const char* name, int length) {
 }
 
 void record_slot(ListingRow* row, int target, uint32_t start, int written) {
-  FieldSpan& span = row->slots[target];
+  FieldSpan& span = row->spans[slot_position(target)];
   span.start = static_cast<uint16_t>(start);
   if (target == PATH) {
     span.length = static_cast<int16_t>(MAX_PATH_CHARS);
   } else if (target == NAME) {
-    const FieldSpan& path = row->slots[PATH];
+    const FieldSpan& path = row_span(row, PATH);
     uint32_t from = path.start == EMPTY_SPAN ? start : path.start;
     int bound = MAX_PATH_CHARS - static_cast<int>(start + static_cast<uint32_t>(written) - from);
     span.length = static_cast<int16_t>(bound < -32768 ? -32768 : bound);
     int ext = extension_length(row->text + start, written);
-    row->slots[EXTENSION] = {static_cast<uint16_t>(start + static_cast<uint32_t>(written - ext)),
-                             static_cast<int16_t>(ext)};
+    row->spans[slot_position(EXTENSION)] = {
+        static_cast<uint16_t>(start + static_cast<uint32_t>(written - ext)),
+        static_cast<int16_t>(ext)};
   } else {
     span.length = static_cast<int16_t>(written);
   }
@@ -269,12 +336,12 @@ ListingRow* current_row() {
 }
 
 const char* slot_text(const ListingRow* row, int slot) {
-  const FieldSpan& span = row->slots[slot];
+  const FieldSpan& span = row_span(row, slot);
   return span.start == EMPTY_SPAN ? "" : row->text + span.start;
 }
 
 int slot_length(const ListingRow* row, int slot) {
-  const FieldSpan& span = row->slots[slot];
+  const FieldSpan& span = row_span(row, slot);
   return span.start == EMPTY_SPAN ? 0 : span.length;
 }
 
@@ -291,9 +358,6 @@ void compact_listing_rows(bool (*keep)(ListingRow* row)) {
     if (keep(&g_rows[i])) {
       if (kept != i) g_rows[kept] = g_rows[i];
       ++kept;
-    } else {
-      counted_free(g_rows[i].text);
-      g_rows[i].text = nullptr;
     }
   }
   g_row_count = kept;
@@ -316,8 +380,12 @@ bool output_suppressed() {
 void release_listing_rows() {
   // Parent snapshots of stream rows hold copies of their file rows' texts: released once each.
   release_row_snapshots();
-  for (uint32_t i = 0; i < g_row_count; ++i) counted_free(g_rows[i].text);
-  if (g_open_row) counted_free(g_open_row->text);
+  release_arena();
+  counted_free(g_scratch);
+  g_scratch = nullptr;
+  g_scratch_capacity = 0;
+  for (uint8_t& position : g_slot_positions) position = 0;
+  g_positions_used = 0;
   counted_free(g_rows);
   g_rows = nullptr;
   g_row_count = g_rows_allocated = 0;

@@ -61,14 +61,19 @@ constexpr uint16_t EMPTY_SPAN = 0xFFFF;
 // Row texts are addressed by 16-bit offsets: a row never grows beyond this many characters.
 constexpr uint32_t MAX_ROW_TEXT = 0xFFFE;
 
+// A row keeps the spans of the slots that the rows of the run fill, in the order the run first
+// filled them (`g_slot_positions`): a slot that no row filled takes no room in any row, and a row
+// closed before some slot was first filled holds fewer spans than the rows after it.
 struct ListingRow {
   char* text;
+  FieldSpan* spans;  // `span_count` spans, indexed by the slots' positions
   uint32_t capacity;
   uint32_t write_pos;
+  uint32_t sequence;
+  uint8_t span_count;
   uint8_t is_directory;
   uint8_t is_compressed;
   ListingRow* parent;  // stream rows: a snapshot of the owning file's row
-  uint32_t sequence;
   uint64_t access_time;
   uint64_t creation_time;
   uint64_t write_time;
@@ -76,8 +81,23 @@ struct ListingRow {
   uint64_t compressed_size;
   uint32_t attributes;
   uint16_t color;  // ROW_COLOR_CHOSEN | the entry's colour once the walk chose it; 0: not chosen
-  FieldSpan slots[SLOT_COUNT];
 };
+
+// The position of each slot's span in the rows plus 1, or 0 for a slot that no row filled yet.
+extern uint8_t g_slot_positions[SLOT_COUNT];
+constexpr FieldSpan EMPTY_FIELD = {EMPTY_SPAN, 0};
+static_assert(SLOT_COUNT < 0xFF, "a row's span count and positions fit in a byte");
+
+// The span of a slot in a row; EMPTY_FIELD for a slot that nothing emitted into.
+inline const FieldSpan& row_span(const ListingRow* row, int slot) {
+  auto position = static_cast<uint8_t>(g_slot_positions[slot] - 1);  // 0xFF for none
+  return position < row->span_count ? row->spans[position] : EMPTY_FIELD;
+}
+// The span of a slot that the row holds, to change it; nullptr when the row holds none.
+inline FieldSpan* row_span_to_change(ListingRow* row, int slot) {
+  auto position = static_cast<uint8_t>(g_slot_positions[slot] - 1);
+  return position < row->span_count ? &row->spans[position] : nullptr;
+}
 
 // Emits formatted text into `target` of the open row (collecting mode) or prints it (direct
 // mode). A format of exactly "\n" ends the row. A null format with NO_SLOT flushes the listing.
@@ -88,7 +108,7 @@ ListingRow* current_row();
 
 // The offset of a slot's text in its row, or -1 for a slot that nothing emitted into.
 inline int slot_offset(const ListingRow* row, int slot) {
-  uint16_t start = row->slots[slot].start;
+  uint16_t start = row_span(row, slot).start;
   return start == EMPTY_SPAN ? -1 : start;
 }
 // The length of the row text: the write position always stands at its terminator.
@@ -103,7 +123,8 @@ int slot_length(const ListingRow* row, int slot);
 // The collected rows.
 ListingRow* listing_rows();
 uint32_t listing_row_count();
-// Removes the rows for which `keep` is false, keeping the order, releasing their text.
+// Removes the rows for which `keep` is false, keeping the order (their texts stay in the arena
+// of row texts until the rows are released).
 void compact_listing_rows(bool (*keep)(ListingRow* row));
 
 // Collecting versus direct output, and the /U suppression.

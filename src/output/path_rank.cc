@@ -45,7 +45,7 @@ uint32_t path_length(const ListingRow* row) {
   int name = slot_offset(row, NAME);
   if (path < 0 || name <= path || row->text[name - 1] != '\\') return 0;
   // A comparison stops at the slot's bound: a path that reaches it is not ranked.
-  if (name - path >= row->slots[PATH].length) return 0;
+  if (name - path >= row_span(row, PATH).length) return 0;
   return static_cast<uint32_t>(name - path);
 }
 

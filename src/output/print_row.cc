@@ -13,8 +13,7 @@ namespace {
 ListingRow make_empty_row() {
   ListingRow row = {};
   static char nothing[1] = "";
-  row.text = nothing;
-  for (FieldSpan& span : row.slots) span = {EMPTY_SPAN, 0};
+  row.text = nothing;  // and no spans: every slot is empty
   return row;
 }
 

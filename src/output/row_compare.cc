@@ -227,11 +227,11 @@ int date_field() {
 
 // The slot readers of the row store, here where every comparison can inline them.
 inline const char* text_of(const ListingRow* row, int slot) {
-  const FieldSpan& span = row->slots[slot];
+  const FieldSpan& span = row_span(row, slot);
   return span.start == EMPTY_SPAN ? "" : row->text + span.start;
 }
 inline uint32_t length_of(const ListingRow* row, int slot) {
-  const FieldSpan& span = row->slots[slot];
+  const FieldSpan& span = row_span(row, slot);
   return span.start == EMPTY_SPAN ? 0 : static_cast<uint32_t>(span.length);
 }
 
@@ -265,8 +265,8 @@ int compare_by_rule(const KeyRule& rule, const ListingRow* a, const ListingRow* 
 // The name text alone: the name slot records a comparison bound, not its length, and the name
 // ends where its extension ends.
 int name_length(const ListingRow* row) {
-  const FieldSpan& name = row->slots[NAME];
-  const FieldSpan& extension = row->slots[EXTENSION];
+  const FieldSpan& name = row_span(row, NAME);
+  const FieldSpan& extension = row_span(row, EXTENSION);
   if (name.start == EMPTY_SPAN || extension.start == EMPTY_SPAN) return 0;
   return extension.start + extension.length - name.start;
 }
@@ -475,7 +475,7 @@ bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* ke
   // they never depend on where a comparison would have stopped.
   constexpr uint32_t KEY_READ = 256;
   constexpr uint8_t DIGIT_RUN = '0' + 128;  // between the encodings of "/" and ":"
-  const FieldSpan& span = row->slots[NAME];
+  const FieldSpan& span = row_span(row, NAME);
   if (!plan.usable || row->parent || span.start == EMPTY_SPAN) return false;
   if (static_cast<uint32_t>(span.length) < KEY_READ + 16) return false;
   const char* text = row->text + span.start;

@@ -30,7 +30,7 @@ constexpr uint32_t NO_PATH = 8;        // the path key reads the name: no path t
 
 // True when the row's text ends with its name, so that its extension is the end of the text.
 bool name_ends_row(const ListingRow* row) {
-  const FieldSpan& extension = row->slots[EXTENSION];
+  const FieldSpan& extension = row_span(row, EXTENSION);
   return extension.start != EMPTY_SPAN &&
          extension.start + static_cast<uint32_t>(extension.length) == row_text_length(row);
 }
@@ -38,8 +38,8 @@ bool name_ends_row(const ListingRow* row) {
 // True when the row's path text is empty and its name follows at once: the path key then
 // compares the text from the name on. (A row without a path slot compares as an empty text.)
 bool path_is_empty(const ListingRow* row) {
-  const FieldSpan& path = row->slots[PATH];
-  return path.start != EMPTY_SPAN && path.start == row->slots[NAME].start;
+  const FieldSpan& path = row_span(row, PATH);
+  return path.start != EMPTY_SPAN && path.start == row_span(row, NAME).start;
 }
 
 // Rows with equal complete keys are equal on the keys the key covers: the steps of the order
@@ -140,9 +140,8 @@ struct EntrySort {
     right.scratch = scratch + half / 2 + 1;
     std::thread helper;
     try {
-      helper = std::thread([&left, items, half, levels] {
-        left.sort_parallel(items, half, levels - 1);
-      });
+      helper = std::thread(
+          [&left, items, half, levels] { left.sort_parallel(items, half, levels - 1); });
     } catch (const std::system_error&) {
       sort(items, count);
       return;

@@ -72,6 +72,10 @@ ListingRow* take_row_snapshot() {
   snapshot->capacity = row.write_pos + 1;
   snapshot->text = static_cast<char*>(counted_alloc_zeroed(snapshot->capacity));
   std::memcpy(snapshot->text, row.text, row.write_pos);
+  // Its own spans too: the file's row may change its own later (the size column's padding).
+  size_t span_bytes = row.span_count * sizeof(FieldSpan);
+  snapshot->spans = static_cast<FieldSpan*>(counted_alloc_zeroed(span_bytes ? span_bytes : 1));
+  if (span_bytes) std::memcpy(snapshot->spans, row.spans, span_bytes);
   snapshot->parent = nullptr;
   return snapshot;
 }
@@ -90,6 +94,7 @@ void keep_row_snapshot(ListingRow* snapshot) {
 void release_row_snapshot(ListingRow* snapshot) {
   if (!snapshot) return;
   counted_free(snapshot->text);
+  counted_free(snapshot->spans);
   counted_free(snapshot);
 }
 

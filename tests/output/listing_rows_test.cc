@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/limits.h"
 
@@ -38,7 +39,7 @@ TEST_F(ListingRows, SlotsKeepTheirTextWhenTheBufferGrows) {
   EXPECT_EQ(slot_length(row, PATH), MAX_PATH_CHARS);
   EXPECT_EQ(slot(row, EXTENSION), ".txt");
   EXPECT_EQ(slot_length(row, NAME), MAX_PATH_CHARS - 316);
-  EXPECT_EQ(row->capacity % 10, 0u);  // 70 bytes grown in steps of 40
+  EXPECT_EQ(row->capacity, row_text_length(row) + 1);  // a closed row keeps its used bytes
   EXPECT_EQ(slot_length(row, OWNER), 0);
   EXPECT_STREQ(slot_text(row, OWNER), "");
 }
@@ -80,14 +81,22 @@ TEST_F(ListingRows, StampSpansItsTimeFieldPieces) {
   EXPECT_EQ(slot_length(row, ACCESS_STAMP), 0);
 }
 
-TEST_F(ListingRows, LaterRowsStartWithTheFirstRowsCapacity) {
-  std::string wide(500, 'x');
-  emit_field(NAME, "%s", wide.c_str());
-  emit_field(NO_SLOT, "\n");
-  emit_field(NAME, "%s", "b");
-  emit_field(NO_SLOT, "\n");
-  EXPECT_EQ(listing_rows()[1].capacity, listing_rows()[0].capacity);
-  EXPECT_EQ(listing_rows()[1].sequence, 1u);
+// Every row is written into one buffer before it is kept: a row must keep its own text however
+// long or short the rows after it are, across the blocks that keep the texts.
+TEST_F(ListingRows, EachRowKeepsItsTextWhenLaterRowsAreWritten) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1200; ++i) {
+    texts.push_back(i % 2 ? std::string(500 + i % 7, static_cast<char>('a' + i % 26))
+                          : std::to_string(i));
+    emit_field(NAME, "%s", texts.back().c_str());
+    emit_field(NO_SLOT, "\n");
+  }
+  ASSERT_EQ(listing_row_count(), texts.size());
+  for (uint32_t i = 0; i < listing_row_count(); ++i) {
+    const ListingRow* row = &listing_rows()[i];
+    ASSERT_EQ(std::string(row->text), texts[i]) << i;
+    EXPECT_EQ(row->sequence, i);
+  }
 }
 
 TEST_F(ListingRows, ManyRowsGrowTheArrayInBlocks) {
