@@ -331,6 +331,36 @@ void emit_field(int target, const char* format, ...) {
   va_end(args);
 }
 
+void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count) {
+  if (g_suppressed) return;
+  if (g_direct) {
+    std::fwrite(text, 1, length, stdout);
+    return;
+  }
+  ListingRow* row = g_open_row ? g_open_row : open_row();
+  size_t needed = row->write_pos + length + 1;
+  if (needed > MAX_ROW_TEXT + 1) {
+    // Near the row limit the parts go one by one, each cut as emit_field cuts it.
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+      const TextPiece& piece = pieces[i];
+      if (piece.offset > at)
+        emit_field(NO_SLOT, "%.*s", static_cast<int>(piece.offset - at), text + at);
+      emit_field(piece.slot, "%.*s", static_cast<int>(piece.length), text + piece.offset);
+      at = piece.offset + piece.length;
+    }
+    if (at < length) emit_field(NO_SLOT, "%.*s", static_cast<int>(length - at), text + at);
+    return;
+  }
+  grow_text(row, static_cast<uint32_t>(needed));
+  uint32_t start = row->write_pos;
+  std::memcpy(row->text + start, text, length);
+  row->text[start + length] = '\0';
+  for (int i = 0; i < count; ++i)
+    record_slot(row, pieces[i].slot, start + pieces[i].offset, pieces[i].length);
+  row->write_pos += static_cast<uint32_t>(length);
+}
+
 ListingRow* current_row() {
   return g_direct ? nullptr : g_open_row;
 }

@@ -1,6 +1,7 @@
 // Listing rows: every line of the listing is built field by field into one row, whose slots
 // record where each field's text lies; in direct mode the same emissions print at once.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The fields of a row, in the order of the slot table.
@@ -102,6 +103,17 @@ inline FieldSpan* row_span_to_change(ListingRow* row, int slot) {
 // Emits formatted text into `target` of the open row (collecting mode) or prints it (direct
 // mode). A format of exactly "\n" ends the row. A null format with NO_SLOT flushes the listing.
 void emit_field(int target, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// One part of a text that is emitted at once: the slot it fills and where in the text it lies.
+struct TextPiece {
+  int slot;
+  uint16_t offset;
+  uint16_t length;
+};
+// Emits `text` (`length` bytes, no line end) as emit_field of its parts one after the other
+// would, for a listing that is not bare: each piece fills its slot (in the order given), the rest
+// of the text belongs to no slot. In direct mode the text is printed.
+void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count);
 
 // The open row, or nullptr (always nullptr in direct mode).
 ListingRow* current_row();

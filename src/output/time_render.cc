@@ -346,6 +346,45 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
   }
 }
 
+// The stamp, the date in the locale's order and the time of day of a field with slots of its
+// own, as one text: the same text and slots as the pieces emitted one by one, at the cost of one
+// emission.
+void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_text) {
+  const DayTexts& date = day_texts(day);
+  int order = g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
+  const char* separator = date_separator();
+  size_t separator_length = std::strlen(separator);
+  size_t time_length = std::strlen(time_text);
+  char text[3 * sizeof date.pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
+  if (separator_length > 64 || time_length >= TIME_TEXT_SIZE) {
+    emit_field(out.slots[PIECE_STAMP], "%s", "");
+    emit_date(out, day, false);
+    emit_separator(out, " ");
+    emit_piece(out, PIECE_TIME, time_text);
+    return;
+  }
+  TextPiece pieces[5];
+  pieces[0] = {out.slots[PIECE_STAMP], 0, 0};
+  size_t used = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      std::memcpy(text + used, separator, separator_length);
+      used += separator_length;
+    }
+    Piece piece = DATE_ORDERS[order][i];
+    size_t length = std::strlen(date.pieces[piece]);
+    std::memcpy(text + used, date.pieces[piece], length);
+    pieces[1 + i] = {out.slots[piece], static_cast<uint16_t>(used), static_cast<uint16_t>(length)};
+    used += length;
+  }
+  text[used++] = ' ';
+  std::memcpy(text + used, time_text, time_length);
+  pieces[4] = {out.slots[PIECE_TIME], static_cast<uint16_t>(used),
+               static_cast<uint16_t>(time_length)};
+  used += time_length;
+  emit_pieces(text, used, pieces, 5);
+}
+
 void emit_raw(const FieldOut& out, uint64_t value, const char* suffix) {
   char text[SUFFIX_SIZE + 24];
   if (g_settings.time_style == FORM_RAW)
@@ -381,12 +420,19 @@ void render_time(int group, char letter, uint64_t filetime) {
     magnitude = time - date_to_day(year, 1, 1) * FILETIME_DAY;
   }
 
+  int form = g_settings.time_style;
+  char time_text[TIME_TEXT_SIZE];
+  // The locale's date forms (all below the raw ones) of a field's own slots go as one text.
+  if (own_slots && !out.bare && g_settings.delta_days == 0 && form >= 0 && form < FORM_RAW) {
+    format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text);
+    emit_calendar_stamp(out, magnitude / FILETIME_DAY, time_text);
+    return;
+  }
   if (own_slots) emit_field(out.slots[PIECE_STAMP], "%s", "");
-  if (g_settings.time_style == FORM_RAW || g_settings.time_style == FORM_RAW_HEX) {
+  if (form == FORM_RAW || form == FORM_RAW_HEX) {
     emit_raw(out, negative ? 0 - magnitude : magnitude, suffix);
     return;
   }
-  char time_text[TIME_TEXT_SIZE];
   format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text);
   emit_date(out, magnitude / FILETIME_DAY, negative);
   emit_separator(out, " ");

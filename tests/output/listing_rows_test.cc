@@ -149,3 +149,49 @@ TEST(ListingRowText, PaddedStringFormsMatchPrintf) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text emitted at once with its pieces makes the row that emitting the parts one by one makes:
+// the same text and the same spans, also where the row reaches its length limit.
+TEST_F(ListingRows, PiecesMakeTheRowThatPartByPartEmissionMakes) {
+  const TextPiece pieces[] = {
+      {WRITE_STAMP, 0, 0}, {WRITE_MONTH, 0, 2}, {WRITE_DAY, 3, 2},
+      {WRITE_YEAR, 6, 4},  {WRITE_TIME, 11, 6},
+  };
+  const char text[] = "03/07/2011 16:05 ";
+  for (size_t lead : {size_t{0}, size_t{MAX_ROW_TEXT - 8}}) {
+    std::string before(lead, 'x');
+    for (int way = 0; way < 2; ++way) {
+      emit_field(NO_SLOT, "%s", before.c_str());
+      if (way == 0) {
+        emit_pieces(text, sizeof text - 1, pieces, 5);
+      } else {
+        emit_field(WRITE_STAMP, "%s", "");
+        emit_field(WRITE_MONTH, "%s", "03");
+        emit_field(NO_SLOT, "%s", "/");
+        emit_field(WRITE_DAY, "%s", "07");
+        emit_field(NO_SLOT, "%s", "/");
+        emit_field(WRITE_YEAR, "%s", "2011");
+        emit_field(NO_SLOT, "%s", " ");
+        emit_field(WRITE_TIME, "%s", "16:05 ");
+      }
+      emit_field(NAME, "%s", "a.txt");
+      emit_field(NO_SLOT, "\n");
+    }
+    ASSERT_EQ(listing_row_count(), 2u);
+    const ListingRow* one = &listing_rows()[0];
+    const ListingRow* parts = &listing_rows()[1];
+    EXPECT_EQ(std::string(one->text), std::string(parts->text)) << lead;
+    for (int s : {WRITE_STAMP, WRITE_MONTH, WRITE_DAY, WRITE_YEAR, WRITE_TIME, EXTENSION}) {
+      EXPECT_EQ(slot_offset(one, s), slot_offset(parts, s)) << lead << " slot " << s;
+      EXPECT_EQ(slot(one, s), slot(parts, s)) << lead << " slot " << s;
+    }
+    if (lead == 0) {
+      EXPECT_EQ(slot(one, WRITE_STAMP), text);
+    }
+    release_listing_rows();
+  }
+}
+
+}  // namespace
