@@ -21,7 +21,7 @@ const char* const BRIEF_HELP_TABLE[] = {
     "             C compressed         E encrypted",
     "/C          Show the compression percentage of compressed files.",
     "/F          Show one full path per line and nothing else.",
-    "/J          Justify the names: the extensions line up in one column.",
+    "/J          Justify: the paths are aligned to the right, the names start in one column.",
     "/O:order    Sort by the letters of order (- before a letter reverses it).",
     "order        G folders first      N name",
     "             E extension          P path",

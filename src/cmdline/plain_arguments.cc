@@ -21,8 +21,3 @@ void check_plain_argument(const char* text) {
 }
 
 void add_pattern_list_word(char* text) { add_exclusion_pattern(text, true, 1); }
-
-// Per-switch help and the help customization come with the help system; until then the states
-// that lead here are never entered.
-void help_for_switch(const char*) {}
-void help_customization_word(const char*) {}
