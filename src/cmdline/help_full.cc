@@ -62,12 +62,12 @@ constexpr const char* const FULL_HELP_TABLE[] = {
     "/&          Toggle listing only the names that occur more than once among the listed entries.",
     "/&-         The reverse of /&: /&-kind lists only the entries that share the kind (see /&:) "
     "with no other entry.",
-    "/&:kind     List only duplicates of a kind, or entries with many links:",
+    "/&:kind     List only duplicates of a kind, or the entries with n or more links (@ alone: 2):",
     "multiple     N same name root     S same size",
     "             3 or C same CRC-32   5 or M same MD5",
-    "             SHA1 ... SHA512      same SHA digest",
-    "             @n n or more links   @ alone 2 or more links",
-    "            The checksum kinds compute that checksum for every file listed.",
+    "             SHA1 same SHA-1      SHA224 same SHA-224",
+    "             SHA256 same SHA-256  SHA384 same SHA-384",
+    "             SHA512 same SHA-512  @n n or more links",
     "/[!p1 ...]  Leave out entries that match any of the patterns; one that begins with \\ is "
     "matched against the whole path, e.g. /[!*.o \\*\\.git\\*].",
     "/[Slo,hi]   List only files whose size lies from lo to hi: /[S10K,1M], /[S100,+50], /[S,1K], "
