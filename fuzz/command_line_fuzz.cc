@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int pass = 0; pass <= 1; ++pass) {
       bool given = false;
       for (uint32_t i = 1; i < arguments.count; ++i) {
-        // Output redirection would create files: leave it out.
+        // Output redirection and the help customization would create files: leave them out.
         if (arguments.items[i][0] == '/' && arguments.items[i][1] == '>') continue;
+        if (std::strncmp(arguments.items[i], "/??=", 4) == 0) continue;
         dispatch_argument(arguments.items[i], pass, &given);
       }
     }
