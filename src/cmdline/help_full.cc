@@ -125,8 +125,8 @@ constexpr const char* const FULL_HELP_TABLE[] = {
     "/D-         Forget the colour definitions read so far, COLORDIR included.",
     "/D:letters  Debugging: P traces the reading of the arguments, C echoes them, A ends a failed "
     "run quietly with status 3 instead of an abort.",
-    "            /D:!level=code1,code2... makes the error level level when one of the system error "
-    "codes (hexadecimal) occurred.",
+    "            /D:! ends the run when a path finds nothing, with a level by the reason (1 for no "
+    "such file); /D:!level=code1,code2... gives level for those hexadecimal system error codes.",
     "/D:run,sleep Duty cycle: work run milliseconds, then rest sleep milliseconds, to go easy on "
     "the disk.",
     "/D:run,sleep,class,thread The same with a priority: class IDLE, NORMAL, HIGH or REALTIME, "
@@ -136,7 +136,7 @@ constexpr const char* const FULL_HELP_TABLE[] = {
     "the run ends with an error.",
     "/E          Toggle names in upper case.",
     "/E:type     The exit status (error level) of the run:",
-    "             E errors (default)   D folders shown",
+    "             E 0 (the default)    D folders shown",
     "             F files shown        N folders and files",
     "             B bytes shown        KB ... YB 1024^n",
     "             kb ... yb 1000^n     FC compressed files",

@@ -156,7 +156,7 @@ TEST_F(UserStore, ForeignEntriesAreNoKeysAndLinksAreNotFollowed) {
   EXPECT_TRUE(std::filesystem::exists(temp_.native("outside/keep")));
 }
 
-TEST_F(UserStore, AStoreInTheWayOfAFileOrUnreadableFailsWithoutWriting) {
+TEST_F(UserStore, AFileInThePlaceOfTheStoreIsLeftAlone) {
   struct Case {
     const char* file;  // a file where a folder of the store should be
     uint32_t create_status;
@@ -174,8 +174,10 @@ TEST_F(UserStore, AStoreInTheWayOfAFileOrUnreadableFailsWithoutWriting) {
     EXPECT_EQ(registry_delete_tree(HKEY_CURRENT_USER_ROOT, KEY), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(std::filesystem::is_regular_file(temp_.native(c.file))) << c.file;
   }
+}
+
+TEST_F(UserStore, AnUnreadableStoreIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  std::filesystem::remove_all(temp_.native("config"));
   RegistryKey* key = nullptr;
   ASSERT_EQ(registry_create_key(HKEY_CURRENT_USER_ROOT, KEY, &key), ERROR_SUCCESS);
   registry_close_key(key);
