@@ -22,7 +22,7 @@ constexpr const char* const FULL_HELP_TABLE[] = {
     "            The choice is kept per user in $XDG_CONFIG_HOME/molquen/registry (default "
     "~/.config/molquen/registry).",
     "/.          Toggle showing after each name the target of a symbolic link to a folder (a "
-    "junction), as [target].",
+    "junction), as [target]; on by default, off under /F.",
     "/.:file     Read directory aliases from file, one name:=folder per line (/.:- reads standard "
     "input, /.: alone the aliases another program shares for this user); then name:path lists "
     "below that folder.",
@@ -102,7 +102,7 @@ constexpr const char* const FULL_HELP_TABLE[] = {
     "/A:attribs  List by attributes: every letter given is required, +x makes x one of several, -x "
     "leaves x out; ++ and -- stay in force. /A:-D lists files only, /A:+H+S hidden or system.",
     "attributes   R read-only          H hidden (dot name)",
-    "             S system (no file)   D directory",
+    "             S system             D directory",
     "             A archive            V device",
     "             N normal             T temporary",
     "             P sparse             J or L symbolic link",
@@ -152,7 +152,7 @@ constexpr const char* const FULL_HELP_TABLE[] = {
     "             N no path            L last folder",
     "             Ln last n parts      Ln- first n parts",
     "             Gn or Fn n columns   G* or F* screen wide",
-    "             G** or F** buffer    - cut on the left",
+    "             G** or F** buffer    Gn- Fn- <.> at left",
     "/FTP:U      Ask for the FTP user name.",
     "            An argument ftp://[user[:password]@]host[:port]/path lists a folder of an FTP "
     "server; ftps:// uses TLS.",
