@@ -1,7 +1,5 @@
 // The help switches: brief, full, customized and per-switch help, the customization kept in the
 // user's store, and the ways a broken store or a bad word end the run.
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
