@@ -16,7 +16,9 @@
 
 static std::jmp_buf g_exit_jump;
 
-static void jump_back(int) { std::longjmp(g_exit_jump, 1); }
+static void jump_back(int) {
+  std::longjmp(g_exit_jump, 1);
+}
 
 static FILE* null_stream() {
   static FILE* sink = std::fopen("/dev/null", "w");

@@ -20,4 +20,6 @@ void check_plain_argument(const char* text) {
   if (!regex_pattern_valid(pattern)) usage_error("Invalid regular pattern: '%s'\n", text);
 }
 
-void add_pattern_list_word(char* text) { add_exclusion_pattern(text, true, 1); }
+void add_pattern_list_word(char* text) {
+  add_exclusion_pattern(text, true, 1);
+}
