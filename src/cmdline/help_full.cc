@@ -4,6 +4,7 @@
 // blanks, and letter tables that start with a label word or 13 blanks and give two letters with
 // their meanings per line, the second from column 34.
 #include "cmdline/help_keys.h"
+#include "cmdline/help_table_form.h"
 #include "cmdline/help_tables.h"
 
 constexpr const char* const FULL_HELP_TABLE[] = {
@@ -317,73 +318,14 @@ constexpr const char* const FULL_HELP_KEYS[] = {
     "/X",     "/Y",       "/Z",
 };
 
-constexpr unsigned long length_of(const char* text) {
-  unsigned long length = 0;
-  while (text[length]) ++length;
-  return length;
-}
-
-constexpr bool same_text(const char* a, const char* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
-constexpr bool blanks(const char* line, unsigned long from, unsigned long to) {
-  for (unsigned long i = from; i < to; ++i)
-    if (line[i] != ' ') return false;
-  return true;
-}
-
-// An option line: the switch, blanks to column 12 and the description, or a longer switch, one
-// blank and the description.
-constexpr bool option_line_well_formed(const char* line) {
-  unsigned long length = length_of(line);
-  if (length > 12 && line[11] == ' ' && line[12] != ' ') return true;
-  unsigned long blank = 0;
-  while (blank < length && line[blank] != ' ') ++blank;
-  return blank >= 12 && blank + 1 < length && line[blank + 1] != ' ';
-}
-
-// A continuation line: a sentence after 12 blanks, or a letter table row.
-constexpr bool continuation_well_formed(const char* line) {
-  const char* const LABELS[] = {"attributes", "compression", "displaytype", "format",
-                                "multiple",   "order",       "summary",     "type"};
-  unsigned long length = length_of(line);
-  if (length > 12 && blanks(line, 0, 12) && line[12] != ' ') return true;
-  if (length <= 13 || line[13] == ' ') return false;
-  unsigned long label = 0;
-  while (line[label] != ' ') ++label;
-  bool labelled = label == 0;
-  for (const char* word : LABELS) {
-    if (length_of(word) == label) {
-      bool same = true;
-      for (unsigned long i = 0; i < label; ++i) same = same && word[i] == line[i];
-      labelled = labelled || same;
-    }
-  }
-  if (!labelled || !blanks(line, label, 13)) return false;
-  return length <= 34 || (line[33] == ' ' && line[34] != ' ');
-}
-
 constexpr bool full_help_well_formed() {
   const char* const* table = FULL_HELP_TABLE;
-  if (table[1][0] || table[3][0]) return false;
-  if (!same_text(table[4], "/?          Brief help: the switches used most.") || table[8][0] ||
-      table[FULL_HELP_LINES - 1][0] != '/')
-    return false;
-  unsigned long option = 0;
-  for (int i = 4; i < FULL_HELP_LINES; ++i) {
-    const char* line = table[i];
-    if (line[0] == '/') {
-      if (option >= sizeof FULL_HELP_KEYS / sizeof FULL_HELP_KEYS[0]) return false;
-      const char* key = FULL_HELP_KEYS[option++];
-      if (!switch_key_is(line, key, length_of(key), false) || !option_line_well_formed(line))
-        return false;
-    } else if (i != 8 && !continuation_well_formed(line)) {
-      return false;
-    }
-  }
-  return option == sizeof FULL_HELP_KEYS / sizeof FULL_HELP_KEYS[0];
+  return same_text(table[0], FULL_HELP_USAGE) && !table[1][0] &&
+         same_text(table[2], FULL_HELP_NOTES) && !table[3][0] &&
+         same_text(table[4], "/?          Brief help: the switches used most.") &&
+         table[FULL_HELP_LINES - 1][0] == '/' &&
+         help_entries_follow(table, 4, FULL_HELP_LINES, 8, FULL_HELP_KEYS,
+                             sizeof FULL_HELP_KEYS / sizeof FULL_HELP_KEYS[0]);
 }
 
 static_assert(sizeof FULL_HELP_TABLE / sizeof FULL_HELP_TABLE[0] == FULL_HELP_LINES + 1,
