@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "harness.h"
 
@@ -223,6 +224,41 @@ TEST(HelpCustomization, ForeignEntriesInTheStoreAreNotKeysAndLinksLeadNowhere) {
   ASSERT_EQ(fx.run({"/??=", "+"}, opts).status, 0);
   EXPECT_TRUE(std::filesystem::exists(fx.path("outside")));
   EXPECT_FALSE(std::filesystem::exists(fx.path("config/molquen/registry")));
+}
+
+TEST(HelpCustomization, RunsThatChangeItAtOnceLeaveAConsistentStore) {
+  Fixture fx;
+  E2E_CHECK_FIXTURE(fx);
+  RunOptions opts{.env = {{"HOME", fx.home()}, {"XDG_CONFIG_HOME", fx.path("config")}}};
+  const std::vector<std::string> first = {"/??=", "-/A", "-/B", "-/C", "-/D"};
+  const std::vector<std::string> second = {"/??=", "-/S", "-/T", "-/V", "-/W"};
+  std::vector<std::string> faults[3];
+  auto repeat = [&](const std::vector<std::string>& args, std::vector<std::string>* found) {
+    for (int round = 0; round < 15; ++round) {
+      RunResult r = run_program(molquen_binary(), args, opts);
+      // A run may only find the key deleted under it by the run that shows everything.
+      bool deleted = r.out.find("marked for deletion") != std::string::npos;
+      if (r.status != 0 && !(r.status == 3 && deleted)) found->push_back(r.out + r.err);
+    }
+  };
+  std::thread a(repeat, first, &faults[0]), b(repeat, second, &faults[1]),
+      c(repeat, std::vector<std::string>{"/??=", "+"}, &faults[2]);
+  a.join();
+  b.join();
+  c.join();
+  for (const auto& list : faults)
+    for (const std::string& fault : list) ADD_FAILURE() << fault;
+  ASSERT_EQ(run_program(molquen_binary(), first, opts).status, 0);
+  ASSERT_EQ(run_program(molquen_binary(), second, opts).status, 0);
+  std::vector<std::string> hidden;
+  for (const std::string& word : state_words(run_program(molquen_binary(), {"/??="}, opts).out))
+    if (word[0] == '-') hidden.push_back(word);
+  EXPECT_EQ(hidden,
+            (std::vector<std::string>{"-/A", "-/B", "-/C", "-/D", "-/S", "-/T", "-/V", "-/W"}));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(fx.path("config"))) {
+    std::string leaf = entry.path().filename().string();
+    EXPECT_TRUE(leaf[0] != '.' || leaf == ".values") << "left behind: " << entry.path();
+  }
 }
 
 TEST(HelpOnATerminal, LinesWrapAtTheTerminalWidth) {
