@@ -79,8 +79,3 @@ void check_regular_arguments() {
 void add_pattern_list_word(char* text) {
   add_exclusion_pattern(text, true, 1);
 }
-
-// Per-switch help and the help customization come with the help system; until then the states
-// that lead here are never entered.
-void help_for_switch(const char*) {}
-void help_customization_word(const char*) {}

@@ -5,6 +5,7 @@
 
 #include "cmdline/dispatcher.h"
 #include "cmdline/exclusion_patterns.h"
+#include "cmdline/help_system.h"
 #include "cmdline/plain_arguments.h"
 #include "cmdline/selection_implications.h"
 #include "cmdline/settings.h"
@@ -110,6 +111,8 @@ void checks_and_set_up() {
 void listing_phase() {
   if (g_settings.help_state == 1) return;
   dispatch_pass(2);
+  // /??= without a customization word shows the customization state and ends the run.
+  if (g_settings.help_state == 2) show_help_selection("");
   for (PatternList* base = g_settings.base_folder_list.head; base; base = base->next) {
     walk_argument(base->pattern, nullptr, 0);
     g_path_given = true;
