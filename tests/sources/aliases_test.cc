@@ -64,8 +64,8 @@ TEST_F(Aliases, FileGrammar) {
 }
 
 TEST_F(Aliases, AnOverLongLineIsSkippedToItsEnd) {
-  // The tail of a line of 600 characters must not be read as a line of its own.
-  std::string line = std::string(520, 'x') + " tail:=C:\\forged\n" + "ok:=C:\\ok\n";
+  // The tail after the 519th character must not be read as a line of its own.
+  std::string line = std::string(519, 'x') + "tail:=C:\\forged\n" + "ok:=C:\\ok\n";
   load_text(line);
   EXPECT_EQ(alias("tail:"), "<none>");
   EXPECT_EQ(alias("ok:"), "C:\\ok\\");
