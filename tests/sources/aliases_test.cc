@@ -142,10 +142,17 @@ class SharedAliases : public Aliases {
   void SetUp() override {
     Aliases::SetUp();
     user_ = "molquen_test_" + std::to_string(getpid());
+    const char* saved = getenv("USERNAME");
+    saved_ = saved ? saved : "";
+    had_ = saved != nullptr;
     setenv("USERNAME", user_.c_str(), 1);
   }
   void TearDown() override {
     shm_unlink(("/SharememUAlias" + user_).c_str());
+    if (had_)
+      setenv("USERNAME", saved_.c_str(), 1);
+    else
+      unsetenv("USERNAME");
     Aliases::TearDown();
   }
   void publish(const std::u16string& block, size_t cut_bytes = 0) {
@@ -156,6 +163,8 @@ class SharedAliases : public Aliases {
     close(fd);
   }
   std::string user_;
+  std::string saved_;
+  bool had_ = false;
 };
 
 TEST_F(SharedAliases, StringsUpToTheEmptyOne) {
