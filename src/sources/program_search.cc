@@ -44,8 +44,11 @@ bool names_one_entry(const PatternList* node) {
   return pattern[length - 1] != '.' && pattern[length - 1] != ' ';
 }
 
+// Only the program search looks names up: it asks which file a command name would run, and the
+// file system's own lookup of a name answers exactly that. Other searches keep the matcher's
+// rules (case folding) by reading the folder.
 bool direct_lookup_applies() {
-  if (g_settings.recursion_depth != 0) return false;
+  if (!g_settings.pattern_search_mode || g_settings.recursion_depth != 0) return false;
   for (const PatternList* node = g_settings.search_list.head; node; node = node->next)
     if (!names_one_entry(node)) return false;
   return g_settings.search_list.head != nullptr;

@@ -4,9 +4,11 @@
 #pragma once
 
 // Walks every base folder once, in list order, with the search list. A folder met again (the
-// same full path, after its alias) is skipped. When every pattern of the search list is a plain
-// name (wildcard matching, no wildcards, no path, no recursion), each name is looked up in the
-// folder instead of reading the folder whole. Returns true when the list was not empty.
+// same full path, after its alias) is skipped. In the program search (/Path, /PathE), when
+// every pattern of the search list is a plain name (wildcard matching, no wildcards, no path,
+// no recursion), each name is looked up in the folder as the file system looks names up
+// (exactly, on this platform) instead of reading the folder whole. Returns true when the list
+// was not empty.
 bool walk_base_folders();
 
 // The App Paths scan. Does nothing unless the search list is not empty and the scan is on

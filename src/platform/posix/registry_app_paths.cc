@@ -216,9 +216,14 @@ uint32_t open_app_paths(const char* rest, bool create, bool write, void** state)
   std::shared_ptr<const AppPathTable> table = current_table();
   const AppPath* found = nullptr;
   if (!name.empty()) {
-    for (const AppPath& entry : table->entries)
-      if (strcasecmp(entry.name.c_str(), name.c_str()) == 0) found = &entry;
-    if (found == nullptr) return ERROR_FILE_NOT_FOUND;
+    // The entries are sorted by name without regard to case, and no two names differ in case only.
+    auto at = std::lower_bound(table->entries.begin(), table->entries.end(), name,
+                               [](const AppPath& entry, const std::string& wanted) {
+                                 return strcasecmp(entry.name.c_str(), wanted.c_str()) < 0;
+                               });
+    if (at == table->entries.end() || strcasecmp(at->name.c_str(), name.c_str()) != 0)
+      return ERROR_FILE_NOT_FOUND;
+    found = &*at;
   }
   *state = new AppPathKey{table, found};
   return ERROR_SUCCESS;
