@@ -130,6 +130,7 @@ TEST_F(AppPathsKey, EntriesInPrecedenceOrder) {
   entry("sys/applications/plain.desktop", "plain");
   entry("sys/applications/gone.desktop", "no-such-program");
   entry("sys/applications/rel.desktop", "bin/sys-only");  // a folder that is not absolute
+  entry("sys/applications/missing.desktop", tmp_.native("bin/missing"));
   entry("sys/applications/kde/abs.desktop", "\"" + tmp_.native("bin/sys-only") + "\" %u");
   tmp_.write_file("sys/applications/notes.txt", "[Desktop Entry]\nExec=editor\n");
   std::string bin = tmp_.windows("bin") + "\\";

@@ -118,9 +118,11 @@ bool is_executable_file(const std::string& path) {
 }
 
 // The full path of `program`: as written when it has a folder (an absolute one), else the
-// first executable file of that name along PATH. Empty when it cannot be found.
+// first executable file of that name along PATH. Empty when it cannot be found, or is no
+// executable file: a registered path names a program that can run.
 std::string resolve_program(const Builder& builder, const std::string& program) {
-  if (program.find('/') != std::string::npos) return program[0] == '/' ? program : std::string();
+  if (program.find('/') != std::string::npos)
+    return program[0] == '/' && is_executable_file(program) ? program : std::string();
   for (const std::string& folder : builder.path_folders) {
     std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
     if (is_executable_file(candidate)) return candidate;
