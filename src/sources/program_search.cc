@@ -121,7 +121,12 @@ void list_if_searched(const PatternQueue& list, const char* name, const char* va
     }
     ++node->hits;
     if (g_settings.trace) std::printf("%5u>found App %s\n", TRACE_FOUND, value);
+    // Under /R the walker would take an argument for a regular expression to search the
+    // current folder with; the program's path is a path, already chosen by the search list.
+    int regex_mode = g_settings.regex_mode;
+    g_settings.regex_mode = 0;
     walk_argument(value, name, 0);
+    g_settings.regex_mode = regex_mode;
     return;
   }
   if (g_settings.trace) std::printf("%5u>Not OK. Not in /P:. %s\n", TRACE_NO_MATCH, value);

@@ -10,14 +10,10 @@ namespace {
 std::vector<Node> program_tree() {
   // Programs must be executable to be found along PATH for a desktop entry.
   const Meta program = {.mode = 0755};
-  return {file_node("cur/tool", "x"),
-          file_node("p1/tool", "x", program),
-          file_node("p2/tool", "x", program),
-          file_node("p1/other", "x", program),
-          file_node("cur/apple", "x"),
-          file_node("cur/avocado", "x"),
-          file_node("cur/banana", "x"),
-          dir_node("cur/sub")};
+  return {file_node("cur/tool", "x"),         file_node("p1/tool", "x", program),
+          file_node("p2/tool", "x", program), file_node("p1/other", "x", program),
+          file_node("cur/apple", "x"),        file_node("cur/avocado", "x"),
+          file_node("cur/banana", "x"),       dir_node("cur/sub")};
 }
 
 // The desktop entries of the fixture, not those of the machine.
@@ -167,6 +163,14 @@ const E2ECase PROGRAM_SEARCH_CASES[] = {
            EXPECT_EQ(r.out.find(rooted("found App {root}\\p2\\tool\n", fx)), std::string::npos)
                << r;
          }},
+    {.name = "registered-applications-under-regular-expressions",
+     .tree = with_entries(program_tree()),
+     .setup = absolute_entry,
+     .args = {"/PathR", "/R", "^t.*l$"},
+     .env = entries_env("{posix_root}/p1"),
+     .cwd = "cur",
+     .check = [](const RunResult& r,
+                 Fixture& fx) { expect_rows("{root}\\p1\\tool [tool]\n", r, fx); }},
     {.name = "registered-applications-matched-by-their-path",
      .tree = with_entries(program_tree()),
      .setup = absolute_entry,
