@@ -91,7 +91,9 @@ void plain_argument(char* text, int pass, bool* path_given) {
     check_plain_argument(text);
     *path_given = true;
   } else {
-    if (!g_settings.search_app_paths) walk_argument(text, nullptr, 0);
+    // In the program search a plain argument is a search pattern, which the base folders and
+    // the App Paths scan apply; walking it as well would list the current folder twice.
+    if (!g_settings.pattern_search_mode) walk_argument(text, nullptr, 0);
     *path_given = true;
   }
 }

@@ -24,6 +24,9 @@ OptionResult option_short_names(const OptionArg& option);      // /~
 OptionResult option_list_all(const OptionArg& option);         // /* alone
 OptionResult option_named_folders(const OptionArg& option);    // /\ alone
 
+// options_aliases.cc: the directory aliases.
+OptionResult option_aliases(const OptionArg& option);  // /.:?def, /.:-, /.:file, /.:
+
 // options_recursion.cc: recursion depth and start, junctions, hidden folders.
 OptionResult option_recursion(const OptionArg& option);        // /S, /S:n, /S:+n
 OptionResult option_junctions(const OptionArg& option);        // /-J, /-L, /-J:n, /-J:+n

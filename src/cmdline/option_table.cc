@@ -12,7 +12,7 @@ static const OptionLetter OPTION_LETTERS[] = {
     {'(', {option_format}},
     {'{', {option_format}},
     {'C', {option_compression}},
-    {'.', {option_junction_targets}},
+    {'.', {option_junction_targets, option_aliases}},
     {'D', {option_error_codes, option_debug_letters, option_color_disabled}},
     {'~', {option_short_names}},
     {'E', {option_error_level, option_upper_case}},

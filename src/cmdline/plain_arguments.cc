@@ -52,7 +52,7 @@ bool walked_as_folder(const char* text) {
 
 void check_plain_argument(const char* text) {
   if (g_settings.pattern_search_mode) {
-    append_pattern(&g_settings.search_list, text, 0);
+    add_search_list_pattern(text);
     return;
   }
   const char* grep = std::strstr(text, "::");

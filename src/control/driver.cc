@@ -31,6 +31,8 @@
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/time.h"
+#include "sources/aliases.h"
+#include "sources/program_search.h"
 
 namespace {
 
@@ -113,10 +115,8 @@ void listing_phase() {
   dispatch_pass(2);
   // /??= without a customization word shows the customization state and ends the run.
   if (g_settings.help_state == 2) show_help_selection("");
-  for (PatternList* base = g_settings.base_folder_list.head; base; base = base->next) {
-    walk_argument(base->pattern, nullptr, 0);
-    g_path_given = true;
-  }
+  if (walk_base_folders()) g_path_given = true;
+  scan_app_paths(&g_path_given);
   if (!g_path_given && g_settings.list_all_by_default && g_settings.help_state == 0) {
     walk_argument("*", nullptr, 0);
     g_path_given = true;
@@ -150,6 +150,7 @@ void release_ranges(RangeFilter** list) {
 
 void global_cleanup() {
   release_argument_echo();
+  release_aliases();
   counted_free(g_settings.time_fields);
   g_settings.time_fields = nullptr;
   counted_free(g_settings.version_types);
