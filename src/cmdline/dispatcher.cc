@@ -7,6 +7,7 @@
 #include "cmdline/option_table.h"
 #include "cmdline/plain_arguments.h"
 #include "cmdline/settings.h"
+#include "cmdline/shell_habits.h"
 #include "cmdline/tokenizer.h"
 #include "control/ascii.h"
 #include "control/console_output.h"
@@ -59,8 +60,7 @@ void append_echo(const char* text) {
   size_t add = std::strlen(shown) + 3;
   void* grown = counted_realloc(g_echo, g_echo_length + add + 1);
   if (!grown) {
-    print_message(
-        "Can't accumulate /D:C because of memory allocation error. Try removing /D:C\n");
+    print_message("Can't accumulate /D:C because of memory allocation error. Try removing /D:C\n");
     fatal_exit();
   }
   g_echo = static_cast<char*>(grown);
@@ -88,6 +88,7 @@ void plain_argument(char* text, int pass, bool* path_given) {
     return;
   }
   if (pass == 1) {
+    take_long_option(text);
     check_plain_argument(text);
     *path_given = true;
   } else {
@@ -125,14 +126,20 @@ void option_pass_one(const OptionArg& option) {
 }  // namespace
 
 void illegal_argument(const char* text) {
-  usage_error("Illegal argument: %s\n", masked_argument(text));
+  usage_error("Illegal argument: %s\n%s", masked_argument(text), path_hint(text));
 }
 
-int current_pass() { return g_current_pass; }
+int current_pass() {
+  return g_current_pass;
+}
 
-void open_pattern_list() { g_pattern_list_open = true; }
+void open_pattern_list() {
+  g_pattern_list_open = true;
+}
 
-const char* argument_echo() { return g_echo ? g_echo : ""; }
+const char* argument_echo() {
+  return g_echo ? g_echo : "";
+}
 
 void release_argument_echo() {
   counted_free(g_echo);

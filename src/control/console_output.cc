@@ -5,6 +5,7 @@
 #include "control/driver.h"
 #include "control/failure.h"
 #include "output/color_console.h"
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 
@@ -59,6 +60,7 @@ static void paging_prompt() {
   std::fflush(stdout);
   int key = read_key_unechoed();
   if (key == 3) {
+    note_interrupt_key();
     restore_color_and_stop_restores();
     fatal_exit();
   }
@@ -72,7 +74,14 @@ static void paging_prompt() {
   std::fputs("\n", stdout);
 }
 
+void end_if_reader_gone() {
+  if (!std::ferror(stdout) || flush_standard_output()) return;
+  if (last_error() == ERROR_BROKEN_PIPE) exit_process(LISTING_NOT_WRITTEN);
+}
+
 void paging_check(uint32_t width) {
+  // A reader that went away takes nothing more: the walk stops at the next line.
+  if (g_output.redirected) end_if_reader_gone();
   if (g_output.redirected || !g_output.console_available) {
     uint32_t before = g_output.lines_written++;
     if (before >= g_output.line_limit) end_at_line_limit();

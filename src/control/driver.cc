@@ -179,10 +179,12 @@ void run_program() {
   if (g_settings.echo_arguments) std::printf("Command line: %s\n", argument_echo());
   global_cleanup();
   int status = compute_error_level(0);
-  // A listing that could not be written (a full disk, a closed output) is no success.
+  // A listing that could not be written (a full disk, a closed output) is no success; a reader
+  // that went away ends the listing without a word, as the signal of a closed pipe would.
   if (!flush_standard_output()) {
-    std::fprintf(stderr, "Unable to write the listing: %s\n", format_system_error(last_error()));
-    status = 3;
+    if (last_error() != ERROR_BROKEN_PIPE)
+      std::fprintf(stderr, "Unable to write the listing: %s\n", format_system_error(last_error()));
+    status = LISTING_NOT_WRITTEN;
   }
   pause_before_exit();
   exit_process(status);
