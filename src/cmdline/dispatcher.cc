@@ -126,7 +126,7 @@ void option_pass_one(const OptionArg& option) {
 }  // namespace
 
 void illegal_argument(const char* text) {
-  usage_error("Illegal argument: %s\n%s", masked_argument(text), path_hint(text));
+  usage_error("Illegal argument: %s\n", masked_argument(text));
 }
 
 int current_pass() {

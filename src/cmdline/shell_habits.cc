@@ -30,12 +30,6 @@ const char* next_word(const char* p, char* word, size_t size) {
   return p;
 }
 
-// A word that the shell left with forward slashes and that names an existing entry.
-bool names_existing_path(const char* word) {
-  if (word[0] != '/' || word[1] == '\0') return false;
-  return file_attributes(word) != INVALID_FILE_ATTRIBUTES;
-}
-
 }  // namespace
 
 bool take_long_option(const char* text) {
@@ -49,16 +43,16 @@ bool take_long_option(const char* text) {
   exit_process(0);
 }
 
-const char* path_hint(const char* option_text) {
+const char* path_hint() {
   static char hint[3 * MAX_PATH_CHARS + 64];
   char word[MAX_PATH_CHARS + 1];
-  size_t prefix = std::strlen(option_text);
   const char* p = command_line();
   // The first word is the program's own name.
   p = next_word(p, word, sizeof word);
   while (p && (p = next_word(p, word, sizeof word))) {
-    if (std::strncmp(word, option_text, prefix) != 0 || std::strchr(word, '\'')) continue;
-    if (!names_existing_path(word)) continue;
+    // A word with a single quote could not be shown quoted for the shell.
+    if (word[0] != '/' || std::strchr(word, '\'')) continue;
+    if (file_attributes(word) == INVALID_FILE_ATTRIBUTES) continue;
     char windows[MAX_PATH_CHARS + 1];
     std::snprintf(windows, sizeof windows, "%s", word);
     for (char* c = windows; *c; ++c)

@@ -7,8 +7,9 @@
 // as ".\--help".
 bool take_long_option(const char* text);
 
-// The line to print after "Illegal argument: <option>" when the command-line word that the
-// option was cut from names an existing file or folder: how to write that path so that it is
-// read as one ("To list /usr/include, write 'C:\usr\include' or '\usr\include'.\n"). Returns
-// "" when no such word exists. The text stays valid until the next call.
-const char* path_hint(const char* option_text);
+// The line that a usage error prints after its message when a word of the command line begins
+// with "/" and names an existing file or folder: the shell passed a path with forward slashes,
+// which the command line reads as options. It tells how to write that path ("To list
+// /usr/include, write 'C:\usr\include' or '\usr\include'.\n"). Returns "" when no word
+// names one. The text stays valid until the next call.
+const char* path_hint();

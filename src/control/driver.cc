@@ -7,6 +7,7 @@
 #include "cmdline/exclusion_patterns.h"
 #include "cmdline/selection_implications.h"
 #include "cmdline/settings.h"
+#include "cmdline/shell_habits.h"
 #include "cmdline/tokenizer.h"
 #include "control/console_output.h"
 #include "control/error_level.h"
@@ -49,6 +50,7 @@ void start_up() {
   start_run_clock();
   init_output_streams();
   set_up_locale();
+  set_usage_hint(path_hint);
   time_zone_information(&g_time_zone);
   g_arguments = split_command_line(command_line());
   dispatch_pass(0);
