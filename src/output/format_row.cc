@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
-#include "output/display_text.h"
+#include "control/display_text.h"
 #include "output/listing_rows.h"
 #include "output/output_format.h"
 

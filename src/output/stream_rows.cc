@@ -5,11 +5,11 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
 #include "control/failure.h"
 #include "control/memory.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
-#include "output/display_text.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
 #include "output/name_text.h"

@@ -2,9 +2,9 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
-#include "output/display_text.h"
 #include "output/listing_rows.h"
 #include "output/print_row.h"
 

@@ -13,6 +13,8 @@ struct ConsoleInfo {
 
 // True when standard output is a terminal.
 bool stdout_is_terminal();
+// True when `stream` writes to a terminal.
+bool stream_is_terminal(FILE* stream);
 // Fills `info` for the console on standard output; false with the last error set when standard
 // output is not a console.
 bool console_screen_info(ConsoleInfo* info);

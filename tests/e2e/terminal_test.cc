@@ -94,6 +94,16 @@ TEST(TerminalNames, ControlsAndBrokenSequencesShowAsQuestionMarksOnATerminalOnly
   }
 }
 
+TEST(TerminalNames, MessagesShowANameInItsSafeForm) {
+  Fixture fx;
+  E2E_CHECK_FIXTURE(fx);
+  PtyRun r = fx.run_pty({"no\x1b[31mthere"}, 24, 100, {});
+  EXPECT_NE(terminal_text(r.out).find("no?[31mthere: The system cannot find the file specified."),
+            std::string::npos)
+      << r;
+  EXPECT_EQ(r.out.find("\x1b[31m"), std::string::npos) << r;
+}
+
 // ---- Signals at the paging prompt ---------------------------------------------------------------
 
 TEST(TerminalSignals, EveryEndAtThePromptGivesTheTerminalBackAndEndsByTheSignal) {

@@ -82,6 +82,10 @@ bool stdout_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+bool stream_is_terminal(FILE* stream) {
+  return stream != nullptr && isatty(fileno(stream)) == 1;
+}
+
 bool console_screen_info(ConsoleInfo* info) {
   struct winsize size;
   if (!stdout_is_terminal() || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {

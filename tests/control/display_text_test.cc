@@ -1,6 +1,6 @@
 // Display columns and the terminal-safe form of names, under a UTF-8 character set and under the
 // C locale, where everything stays bytes. C.UTF-8 is part of every glibc installation.
-#include "output/display_text.h"
+#include "control/display_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output/display_text.h"
+#include "control/display_text.h"
 
 #include <cstring>
 
