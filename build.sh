@@ -22,3 +22,7 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOLQUEN_TESTS=OFF -DMOLQUEN_BENCH=OFF
 cmake --build build --target molquen
 cmake --install build --prefix "$prefix"
+case ":$PATH:" in
+  *":$prefix/bin:"*) ;;
+  *) echo "molquen is in $prefix/bin; to find it by name: export PATH=\"$prefix/bin:\$PATH\"" >&2 ;;
+esac
