@@ -87,6 +87,23 @@ size_t text_prefix(const char* text, size_t length, uint32_t columns, uint32_t* 
   return at;
 }
 
+size_t text_suffix_start(const char* text, size_t length, uint32_t columns, uint32_t* used) {
+  uint32_t remaining = text_columns(text, length);
+  size_t at = 0;
+  if (!display_charset_is_utf8()) {
+    at = length > columns ? length - columns : 0;
+    remaining = static_cast<uint32_t>(length - at);
+  } else {
+    while (at < length && remaining > columns) {
+      Character c = next_character(text + at, length - at);
+      at += c.bytes;
+      remaining -= c.columns;
+    }
+  }
+  if (used) *used = remaining;
+  return at;
+}
+
 bool listing_on_terminal() {
   return !g_output.redirected && !g_output.stdout_to_file;
 }

@@ -20,6 +20,11 @@ uint32_t text_columns(const char* text);
 // that start.
 size_t text_prefix(const char* text, size_t length, uint32_t columns, uint32_t* used);
 
+// The byte offset where the longest end of `text` (`length` bytes) that takes at most `columns`
+// columns begins, between characters (a character of no width stays with the one before it
+// whenever that one fits). `used`, when not null, gets the columns of that end.
+size_t text_suffix_start(const char* text, size_t length, uint32_t columns, uint32_t* used);
+
 // True when the listing goes to a terminal: standard output was one at start and /> did not
 // send it to a file.
 bool listing_on_terminal();

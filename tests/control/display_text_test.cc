@@ -96,6 +96,31 @@ TEST_F(DisplayTextTest, PrefixIsCutBetweenCharacters) {
   EXPECT_EQ(used, 4u);
 }
 
+TEST_F(DisplayTextTest, SuffixBeginsBetweenCharacters) {
+  struct Row {
+    const char* text;
+    uint32_t columns;
+    size_t start;   // of the end that fits
+    uint32_t used;  // its columns
+  };
+  const Row rows[] = {
+      {WIDE, 5, 6, 4},  // half of the first wide character does not fit
+      {WIDE, 6, 3, 6},  {WIDE, 4, 6, 4},     {WIDE, 100, 0, 8},
+      {WIDE, 0, 10, 0}, {COMBINED, 1, 3, 1},  // the accent keeps its letter
+  };
+  use_charset("C.UTF-8");
+  for (const Row& row : rows) {
+    uint32_t used = 99;
+    EXPECT_EQ(text_suffix_start(row.text, std::strlen(row.text), row.columns, &used), row.start)
+        << row.text << " in " << row.columns;
+    EXPECT_EQ(used, row.used) << row.text << " in " << row.columns;
+  }
+  use_charset("C");
+  uint32_t used = 0;
+  EXPECT_EQ(text_suffix_start(WIDE, std::strlen(WIDE), 5, &used), 5u);
+  EXPECT_EQ(used, 5u);
+}
+
 TEST_F(DisplayTextTest, TerminalSafeFormShowsWhatTheTerminalWouldActOnAsQuestionMarks) {
   struct Row {
     const char* text;
