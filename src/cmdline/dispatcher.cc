@@ -8,6 +8,7 @@
 #include "cmdline/option_table.h"
 #include "cmdline/plain_arguments.h"
 #include "cmdline/settings.h"
+#include "cmdline/shell_habits.h"
 #include "cmdline/tokenizer.h"
 #include "control/ascii.h"
 #include "control/console_output.h"
@@ -88,6 +89,7 @@ void plain_argument(char* text, int pass, bool* path_given) {
     return;
   }
   if (pass == 1) {
+    take_long_option(text);
     check_plain_argument(text);
     *path_given = true;
   } else {

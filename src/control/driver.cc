@@ -9,6 +9,7 @@
 #include "cmdline/plain_arguments.h"
 #include "cmdline/selection_implications.h"
 #include "cmdline/settings.h"
+#include "cmdline/shell_habits.h"
 #include "cmdline/tokenizer.h"
 #include "control/console_output.h"
 #include "control/error_level.h"
@@ -53,6 +54,7 @@ void start_up() {
   start_run_clock();
   init_output_streams();
   set_up_locale();
+  set_usage_hint(path_hint);
   time_zone_information(&g_time_zone);
   g_arguments = split_command_line(command_line());
   dispatch_pass(0);
@@ -185,10 +187,12 @@ void run_program() {
   if (g_settings.echo_arguments) std::printf("Command line: %s\n", argument_echo());
   global_cleanup();
   int status = compute_error_level(0);
-  // A listing that could not be written (a full disk, a closed output) is no success.
+  // A listing that could not be written (a full disk, a closed output) is no success; a reader
+  // that went away ends the listing without a word, as the signal of a closed pipe would.
   if (!flush_standard_output()) {
-    std::fprintf(stderr, "Unable to write the listing: %s\n", format_system_error(last_error()));
-    status = 3;
+    if (last_error() != ERROR_BROKEN_PIPE)
+      std::fprintf(stderr, "Unable to write the listing: %s\n", format_system_error(last_error()));
+    status = LISTING_NOT_WRITTEN;
   }
   pause_before_exit();
   exit_process(status);

@@ -3,6 +3,7 @@
 #include "cmdline/settings.h"
 #include "control/bounded_copy.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
 #include "control/failure.h"
 #include "control/memory.h"
 #include "discovery/examination.h"
@@ -130,7 +131,7 @@ void emit_folder_count(const WalkEntry* entry) {
 void emit_name_width(const ShownNames& shown) {
   if (!g_settings.show_name_length) return;
   char text[24];
-  bounded_format(text, sizeof text, "#%zu", std::strlen(shown.path) + std::strlen(shown.name));
+  bounded_format(text, sizeof text, "#%u", text_columns(shown.path) + text_columns(shown.name));
   emit_field(NAME_WIDTH, "%5s ", text);
 }
 
@@ -142,12 +143,27 @@ void emit_hex_name_column(const ShownNames& shown) {
                  {shown.name, std::strlen(shown.name)}});
 }
 
+// /Z: a name wider than the limit keeps the characters that fit into one column less, cut
+// between characters, and ends with the marker; a wide character that would stand across the
+// cut leaves a blank, so that the name shown is exactly the limit wide.
+void cut_long_name(char* name) {
+  uint32_t limit = static_cast<uint32_t>(g_settings.name_limit);
+  size_t length = std::strlen(name);
+  if (text_columns(name, length) <= limit) return;
+  uint32_t used = 0;
+  size_t kept = text_prefix(name, length, limit - 1, &used);
+  for (; used < limit - 1 && kept < length; ++used) name[kept++] = ' ';
+  name[kept++] = 0x1A;
+  name[kept] = '\0';
+}
+
+// The hexadecimal column has shown the bytes as they are; the path and the name reach a
+// terminal in their safe form.
 void emit_path_and_name(ShownNames* shown) {
   char* name = shown->name;
-  if (g_settings.name_limit > 0 && static_cast<int>(std::strlen(name)) > g_settings.name_limit) {
-    name[g_settings.name_limit - 1] = 0x1A;
-    name[g_settings.name_limit] = '\0';
-  }
+  make_safe_for_listing(shown->path);
+  make_safe_for_listing(name);
+  if (g_settings.name_limit > 0) cut_long_name(name);
   emit_field(SHORT_NAME, "%-*s", g_settings.show_short_names ? 13 : 0, shown->short_name);
   bool quote = quoting_applies(shown->path, name);
   emit_field(PATH, quote ? "\"%s" : "%s", shown->path);
@@ -163,6 +179,7 @@ void emit_junction_target(const WalkEntry* entry) {
   uint32_t error = last_error();
   if (examination_handle_valid(&handle)) close_examination_handle(&handle);
   if (read) {
+    make_safe_for_listing(reparse->substitute_name + 4);
     emit_field(JUNCTION_TARGET, " [%s]", reparse->substitute_name + 4);
   } else if (g_settings.show_hidden_errors) {
     print_message("Can't get junction resolution for %s: %s\n", entry->full_path,

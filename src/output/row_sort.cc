@@ -140,9 +140,8 @@ struct EntrySort {
     right.scratch = scratch + half / 2 + 1;
     std::thread helper;
     try {
-      helper = std::thread([&left, items, half, levels] {
-        left.sort_parallel(items, half, levels - 1);
-      });
+      helper = std::thread(
+          [&left, items, half, levels] { left.sort_parallel(items, half, levels - 1); });
     } catch (const std::system_error&) {
       sort(items, count);
       return;

@@ -5,6 +5,7 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
 #include "control/failure.h"
 #include "control/memory.h"
 #include "output/color_code_column.h"
@@ -119,11 +120,18 @@ void emit_stream_row(ListingRow* snapshot, const FindData* entry, const char* fu
   stream[length] = '\0';
   apply_name_case(stream);
   if (g_settings.show_name_length)
-    emit_field(NAME_WIDTH, "%4u ", static_cast<unsigned>(length + std::strlen(name)));
+    emit_field(NAME_WIDTH, "%4u ", text_columns(stream, length) + text_columns(name));
   if (g_settings.show_hex_names) emit_hex_name({{name, std::strlen(name)}, {stream, length}});
   if (g_settings.show_short_names) emit_field(SHORT_NAME, "%-*s", 13, "");
-  emit_field(PATH, "%s", display_path);
-  emit_field(NAME, "%s%.*s", name, static_cast<int>(length), stream);
+  // The hexadecimal column has shown the bytes as they are; a terminal gets the safe form.
+  char shown_path[MAX_PATH_CHARS + 1];
+  char shown_name[2 * MAX_PATH_CHARS + 2];
+  bounded_format(shown_path, sizeof shown_path, "%s", display_path);
+  bounded_format(shown_name, sizeof shown_name, "%s%s", name, stream);
+  make_safe_for_listing(shown_path);
+  make_safe_for_listing(shown_name);
+  emit_field(PATH, "%s", shown_path);
+  emit_field(NAME, "%s", shown_name);
   if (g_settings.group_streams && !output_suppressed()) {
     if (ListingRow* row = current_row()) row->parent = snapshot;
   }

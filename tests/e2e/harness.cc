@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -276,6 +277,11 @@ PtyRun run_pty_program(const std::string& program, const std::vector<std::string
       if (at == std::string::npos) return;
       search_from = at + k.wait_for.size();
       if (k.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(k.delay_ms));
+      if (k.signal != 0) {
+        kill(pid, k.signal);
+        ++r.keys_sent;
+        continue;
+      }
       for (size_t done = 0; done < k.send.size() && Clock::now() < deadline;) {
         ssize_t n = write(master, k.send.data() + done, k.send.size() - done);
         if (n > 0)
@@ -288,7 +294,17 @@ PtyRun run_pty_program(const std::string& program, const std::vector<std::string
       ++r.keys_sent;
     }
   };
+  // The master keeps the pair open, so the modes the program left behind can still be read.
+  int kept = dup(master);
   pump(pid, {{master, &r.out}}, -1, {}, deadline, r, type_keys);
+  termios mode;
+  if (kept >= 0 && tcgetattr(kept, &mode) == 0) {
+    r.modes_read = true;
+    r.echo = mode.c_lflag & ECHO;
+    r.canonical = mode.c_lflag & ICANON;
+    r.signal_keys = mode.c_lflag & ISIG;
+  }
+  if (kept >= 0) close(kept);
   return r;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/signal_ending.h"
 
 extern char** environ;
 
@@ -215,12 +216,14 @@ void abnormal_termination() {
   static const char MESSAGE[] = "abnormal program termination\n";
   ssize_t ignored = write(STDERR_FILENO, MESSAGE, sizeof MESSAGE - 1);
   (void)ignored;
+  if (int signal_number = ending_signal()) end_by_signal(signal_number);
   _exit(3);
 }
 
 void exit_process(int status) {
   if (exit_interceptor) exit_interceptor(status);
   fflush(nullptr);
+  if (int signal_number = ending_signal()) end_by_signal(signal_number);
   // exit() keeps only the low 8 bits: 256 files would read as success. Saturate instead.
   exit(status >= 0 && status <= 255 ? status : 255);
 }
