@@ -8,6 +8,7 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "diag/stat_timers.h"
 #include "output/listing_flush.h"
 #include "output/listing_totals.h"
 #include "output/stream_rows.h"
@@ -256,10 +257,15 @@ void emit_field(int target, const char* format, ...) {
   if (g_suppressed) return;
   va_list args;
   va_start(args, format);
+  bool timed = statistics_on();
   if (g_direct) {
+    if (timed) run_timer(TIMER_PRINT, TIMER_START);
     if (target != DIRECTORY_MARK) emit_direct(target, format, args);
+    if (timed) run_timer(TIMER_PRINT, TIMER_STOP);
   } else {
+    if (timed) run_timer(TIMER_FORMAT, TIMER_START);
     emit_collected(target, format, args);
+    if (timed) run_timer(TIMER_FORMAT, TIMER_STOP);
   }
   va_end(args);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -42,7 +43,11 @@ void interrupt_loop() {
     int signal_number = 0;
     if (sigwait(&set, &signal_number) != 0) continue;
     void (*handler)() = interrupt_handler.load();
-    if (handler != nullptr) handler();
+    if (handler == nullptr) continue;
+    // A run held by a duty cycle must react now: the handler may need what the held thread
+    // holds (the console lock, a stream).
+    end_main_thread_holds();
+    handler();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/native_path.h"
+#include "platform/threads.h"
 
 extern char** environ;
 
@@ -220,6 +221,8 @@ void abnormal_termination() {
 
 void exit_process(int status) {
   if (exit_interceptor) exit_interceptor(status);
+  // Flushing and the exit handlers must not wait for a duty cycle's next resume.
+  end_main_thread_holds();
   fflush(nullptr);
   // exit() keeps only the low 8 bits: 256 files would read as success. Saturate instead.
   exit(status >= 0 && status <= 255 ? status : 255);
