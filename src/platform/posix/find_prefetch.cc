@@ -20,8 +20,8 @@
 #include <new>
 
 #include "platform/posix/file_status.h"
-#include "platform/posix/helper_clock.h"
 #include "platform/posix/find_read_ahead.h"
+#include "platform/posix/helper_clock.h"
 #include "platform/process.h"
 #include "platform/threads.h"
 
