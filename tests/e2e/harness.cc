@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -54,10 +55,11 @@ struct Launch {
   std::vector<std::string> argv_s, env_s;
   std::vector<char*> argv, envp;
   std::string cwd;
+  int run_as_uid;
   int report[2] = {-1, -1};  // close-on-exec pipe carrying a failed chdir or exec's errno
 
   Launch(const std::string& program, const std::vector<std::string>& args, const RunOptions& o)
-      : env_s(build_env(o.env)), cwd(o.cwd) {
+      : env_s(build_env(o.env)), cwd(o.cwd), run_as_uid(o.run_as_uid) {
     argv_s.push_back(program);
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     argv = c_strings(argv_s);
@@ -79,6 +81,10 @@ struct Launch {
   int code = 0;
   if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) {
     code = -errno;
+  } else if (l.run_as_uid >= 0 &&
+             (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(l.run_as_uid)) != 0 ||
+              setuid(static_cast<uid_t>(l.run_as_uid)) != 0)) {
+    code = errno;
   } else {
     execve(l.argv[0], l.argv.data(), l.envp.data());
     code = errno;

@@ -66,6 +66,8 @@ struct RunOptions {
   std::string stdin_text;  // written to standard input, which is then closed
   int timeout_ms = 20000;  // the child's process group is killed when it runs longer
   std::string program;     // Fixture runs: empty runs molquen_binary()
+  int run_as_uid = -1;     // >= 0: the child takes this user and group id (and no groups)
+                           // after entering its folder; needs root
 };
 
 // The result of one run. On a terminal, `out` holds everything the terminal received.
