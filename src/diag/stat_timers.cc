@@ -8,11 +8,8 @@
 StatTimer g_stat_timers[TIMER_COUNT];
 StatisticsClock g_stat_clock;
 
-bool read_clock(int64_t* reading) {
-  switch (g_stat_clock.type.load(std::memory_order_relaxed)) {
-    case STATS_TIME_STAMP:
-      *reading = read_time_stamp_counter();
-      return true;
+bool read_other_clock(int type, int64_t* reading) {
+  switch (type) {
     case STATS_PERFORMANCE:
       *reading = performance_counter();
       return true;
@@ -20,7 +17,6 @@ bool read_clock(int64_t* reading) {
       *reading = static_cast<int64_t>(system_time_as_filetime());
       return true;
     default: {
-      int type = g_stat_clock.type.load(std::memory_order_relaxed);
       std::fprintf(stderr, "%s(%u): Unexpected statistic type %u\n", "molquen", __LINE__,
                    static_cast<unsigned>(type));
       g_stat_clock.type.store(STATS_OFF, std::memory_order_relaxed);

@@ -73,14 +73,22 @@ inline bool statistics_on() {
 }
 #endif
 
-// Fills `*reading` with the chosen clock's current reading. For a type that is no clock it
-// prints "molquen(line): Unexpected statistic type n" on standard error, switches statistics
-// off and returns false.
-bool read_clock(int64_t* reading);
+// Fills `*reading` with the current reading of a clock other than the time stamp counter. For a
+// type that is no clock it prints "molquen(line): Unexpected statistic type n" on standard
+// error, switches statistics off and returns false.
+bool read_other_clock(int type, int64_t* reading);
 
-// Starts or stops a timer: one clock reading and one addition.
-// The reading leaves out the time that the calling thread was held by a duty cycle, which the
-// delays line reports: a timer measures work, also when a hold falls inside its interval.
+// Fills `*reading` with the chosen clock's current reading; false as read_other_clock.
+inline bool read_clock(int64_t* reading) {
+  int type = g_stat_clock.type.load(std::memory_order_relaxed);
+  if (type != STATS_TIME_STAMP) return read_other_clock(type, reading);
+  *reading = read_time_stamp_counter();
+  return true;
+}
+
+// Starts or stops a timer: one clock reading and one addition. The reading leaves out the time that
+// the calling thread was held by a duty cycle, which the delays line reports: a timer measures
+// work, also when a hold falls inside its interval.
 inline void run_timer(StatTimerId timer, TimerAction action) {
   int64_t now;
   if (!read_clock(&now)) return;

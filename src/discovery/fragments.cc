@@ -52,6 +52,7 @@ void release_fragment_text(FragmentText* fragments) {
 }
 
 void read_fragments(const ExaminationHandle* handle) {
+  FormatPause facts;
   bool timed = statistics_on();
   if (timed) run_timer(TIMER_FRAGMENTS, TIMER_START);
   bool pairs = g_settings.fragment_display == 1;

@@ -18,6 +18,10 @@ ListingTotals g_listing_totals = {0, 0, 0, 0, 0};
 
 namespace {
 
+// The format timer of /Y spans the open row (see emit_timed); a FormatPause may stop it.
+bool g_format_running = false;
+bool g_format_paused = false;
+
 constexpr uint32_t ROW_BLOCK = 1024;
 constexpr uint32_t FIRST_BUFFER = 70;
 constexpr uint32_t BUFFER_STEP = 40;
@@ -231,7 +235,8 @@ void emit_direct(int target, const char* format, va_list args) {
   if (std::strchr(format, '\n')) paging_check(0);
 }
 
-void emit_collected(int target, const char* format, va_list args) {
+__attribute__((always_inline)) inline void emit_collected(int target, const char* format,
+                                                          va_list args) {
   ListingRow* row = g_open_row ? g_open_row : open_row();
   if (target == DIRECTORY_MARK) {
     row->is_directory = 1;
@@ -247,7 +252,43 @@ void emit_collected(int target, const char* format, va_list args) {
   row->write_pos += static_cast<uint32_t>(written);
 }
 
+// Under /Y each direct emission runs inside the print timer. The format timer runs from the
+// first field of a collected row to its end, not around each field: two clock readings per
+// field would cost more than the formatting they measure. Work inside the row that is no
+// formatting steps out of it (FormatPause). Kept apart so that the emission without statistics
+// stays as short as it was.
+__attribute__((noinline)) void emit_timed(int target, const char* format, va_list args) {
+  if (g_direct) {
+    run_timer(TIMER_PRINT, TIMER_START);
+    if (target != DIRECTORY_MARK) emit_direct(target, format, args);
+    run_timer(TIMER_PRINT, TIMER_STOP);
+    return;
+  }
+  if (!g_open_row && !g_format_running) {
+    run_timer(TIMER_FORMAT, TIMER_START);
+    g_format_running = true;
+  }
+  emit_collected(target, format, args);
+  if (!g_open_row && g_format_running) {
+    if (!g_format_paused) run_timer(TIMER_FORMAT, TIMER_STOP);
+    g_format_running = false;
+    g_format_paused = false;
+  }
+}
+
 }  // namespace
+
+FormatPause::FormatPause() : paused(statistics_on() && g_format_running && !g_format_paused) {
+  if (!paused) return;
+  run_timer(TIMER_FORMAT, TIMER_STOP);
+  g_format_paused = true;
+}
+
+FormatPause::~FormatPause() {
+  if (!paused || !g_format_paused) return;
+  run_timer(TIMER_FORMAT, TIMER_START);
+  g_format_paused = false;
+}
 
 void emit_field(int target, const char* format, ...) {
   if (!format) {
@@ -257,15 +298,14 @@ void emit_field(int target, const char* format, ...) {
   if (g_suppressed) return;
   va_list args;
   va_start(args, format);
-  bool timed = statistics_on();
-  if (g_direct) {
-    if (timed) run_timer(TIMER_PRINT, TIMER_START);
+  // Inside a collected row the format timer is already running: only a row's first field and
+  // its end start and stop it.
+  if (statistics_on() && (g_direct || !g_open_row || (format[0] == '\n' && format[1] == '\0'))) {
+    emit_timed(target, format, args);
+  } else if (g_direct) {
     if (target != DIRECTORY_MARK) emit_direct(target, format, args);
-    if (timed) run_timer(TIMER_PRINT, TIMER_STOP);
   } else {
-    if (timed) run_timer(TIMER_FORMAT, TIMER_START);
     emit_collected(target, format, args);
-    if (timed) run_timer(TIMER_FORMAT, TIMER_STOP);
   }
   va_end(args);
 }

@@ -5,8 +5,15 @@
 
 // True when the processor has a time stamp counter that this process may read.
 bool time_stamp_counter_readable();
-// The time stamp counter (the rdtsc instruction); 0 where it cannot be read.
-int64_t read_time_stamp_counter();
+// The time stamp counter (the rdtsc instruction); 0 where it cannot be read. Inline: the
+// statistics read it around every field of the listing.
+extern const bool g_time_stamp_counter_readable;
+inline int64_t read_time_stamp_counter() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (g_time_stamp_counter_readable) return static_cast<int64_t>(__builtin_ia32_rdtsc());
+#endif
+  return 0;
+}
 
 // The frequency of the performance counter in ticks per second (QueryPerformanceFrequency);
 // false with the last error set when the system has no such counter.

@@ -29,19 +29,12 @@ bool counter_enabled() {
 #endif
 }
 
-const bool g_counter_readable = counter_enabled();
-
 }  // namespace
 
-bool time_stamp_counter_readable() {
-  return g_counter_readable;
-}
+extern const bool g_time_stamp_counter_readable = counter_enabled();
 
-int64_t read_time_stamp_counter() {
-#if defined(__x86_64__) || defined(__i386__)
-  if (g_counter_readable) return static_cast<int64_t>(__builtin_ia32_rdtsc());
-#endif
-  return 0;
+bool time_stamp_counter_readable() {
+  return g_time_stamp_counter_readable;
 }
 
 bool performance_frequency(int64_t* frequency) {

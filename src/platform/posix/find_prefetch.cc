@@ -262,7 +262,8 @@ void prefetch_add(PrefetchWindow* window, const char* name, size_t length, unsig
   uint64_t index = window->added++;
   Slot& slot = window->slots[index % PREFETCH_SLOTS];
   // The name that had the slot before was taken, but a worker may still be reading it.
-  if (index >= PREFETCH_SLOTS) {
+  if (index >= PREFETCH_SLOTS &&
+      slot.tag.load(std::memory_order_acquire) != tag_of(index - PREFETCH_SLOTS, DONE)) {
     HelperInterval wait = begin_helper_interval();
     wait_until_done(slot, index - PREFETCH_SLOTS, false);
     end_helper_interval(wait, g_helper_wait_ticks);
@@ -283,13 +284,14 @@ PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
   uint64_t index = window->taken++;
   Slot& slot = window->slots[index % PREFETCH_SLOTS];
   bool claimed = claim_slot_and_read(window->folder_fd, &slot, index);
-  bool waited = false;
-  if (!claimed) {
+  // Only a real wait for a worker is measured.
+  bool done = !claimed && slot.tag.load(std::memory_order_acquire) == tag_of(index, DONE);
+  if (!claimed && !done) {
     HelperInterval wait = begin_helper_interval();
-    waited = wait_until_done(slot, index, true);
+    done = wait_until_done(slot, index, true);
     end_helper_interval(wait, g_helper_wait_ticks);
   }
-  if (!claimed && !waited) {
+  if (!claimed && !done) {
     // The worker keeps the slot until it is done; the status is read here instead.
     std::memcpy(data->name, slot.data.name, sizeof data->name);
     data->short_name[0] = '\0';
