@@ -18,16 +18,19 @@ namespace {
   fatal_exit();
 }
 
+// The delays timer gets each hold as one closed interval, so that the report, which the main
+// thread may print at any moment of the cycle, never reads a timer that is running.
 void delay_thread(void*) {
   raise_current_thread_to_highest();
   for (;;) {
     resume_main_thread();
     sleep_milliseconds(g_settings.duty_run_ms);
-    bool timed = statistics_on();
-    if (timed) run_timer(TIMER_DELAYS, TIMER_START);
+    int64_t start = 0, end = 0;
+    bool timed = statistics_on() && read_clock(&start);
     hold_main_thread();
     sleep_milliseconds(g_settings.duty_sleep_ms);
-    if (timed) run_timer(TIMER_DELAYS, TIMER_STOP);
+    if (timed && read_clock(&end))
+      g_stat_timers[TIMER_DELAYS].ticks.fetch_add(end - start, std::memory_order_relaxed);
   }
 }
 

@@ -89,10 +89,15 @@ inline bool read_clock(int64_t* reading) {
 // Starts or stops a timer: one clock reading and one addition. The reading leaves out the time that
 // the calling thread was held by a duty cycle, which the delays line reports: a timer measures
 // work, also when a hold falls inside its interval.
+// A hold that comes between the reading of the clock and of the held time would count on the
+// wrong side of the reading: the pair is read again then.
 inline void run_timer(StatTimerId timer, TimerAction action) {
-  int64_t now;
-  if (!read_clock(&now)) return;
-  now -= thread_held_ticks();
+  int64_t now, held;
+  do {
+    held = thread_held_ticks();
+    if (!read_clock(&now)) return;
+  } while (held != thread_held_ticks());
+  now -= held;
   std::atomic<int64_t>& ticks = g_stat_timers[timer].ticks;
   ticks.store(ticks.load(std::memory_order_relaxed) + (action == TIMER_START ? -now : now),
               std::memory_order_relaxed);

@@ -28,7 +28,7 @@ void set_helper_clock(int64_t (*clock)());
 // The ticks of that clock during which the calling thread was held by a duty cycle
 // (hold_main_thread, platform/threads.h), measured by the hold itself: a timer that subtracts
 // it from its readings stops while its thread is held.
-extern thread_local int64_t g_thread_held_ticks;
+extern thread_local constinit volatile int64_t g_thread_held_ticks;
 inline int64_t thread_held_ticks() {
   return g_thread_held_ticks;
 }

@@ -13,7 +13,7 @@
 std::atomic<int64_t (*)()> g_helper_clock{nullptr};
 std::atomic<int64_t> g_helper_work_ticks{0};
 std::atomic<int64_t> g_helper_wait_ticks{0};
-thread_local int64_t g_thread_held_ticks = 0;
+thread_local constinit volatile int64_t g_thread_held_ticks = 0;
 
 namespace {
 

@@ -54,7 +54,7 @@ void on_hold(int, siginfo_t*, void* context) {
   int64_t (*clock)() = g_helper_clock.load(std::memory_order_relaxed);
   int64_t start = clock ? clock() : 0;
   while (g_held.load(std::memory_order_acquire)) sigsuspend(&wait_mask);
-  if (clock) g_thread_held_ticks += clock() - start;
+  if (clock) g_thread_held_ticks = g_thread_held_ticks + (clock() - start);
   errno = saved;
 }
 
