@@ -18,7 +18,8 @@ ListingTotals g_listing_totals = {0, 0, 0, 0, 0};
 
 namespace {
 
-// The format timer of /Y spans the open row (see emit_timed); a FormatPause may stop it.
+// The format timer of /Y spans the open row (see begin_emission_timing); a FormatPause may
+// stop it.
 bool g_format_running = false;
 bool g_format_paused = false;
 
@@ -235,8 +236,7 @@ void emit_direct(int target, const char* format, va_list args) {
   if (std::strchr(format, '\n')) paging_check(0);
 }
 
-__attribute__((always_inline)) inline void emit_collected(int target, const char* format,
-                                                          va_list args) {
+void emit_collected(int target, const char* format, va_list args) {
   ListingRow* row = g_open_row ? g_open_row : open_row();
   if (target == DIRECTORY_MARK) {
     row->is_directory = 1;
@@ -255,25 +255,33 @@ __attribute__((always_inline)) inline void emit_collected(int target, const char
 // Under /Y each direct emission runs inside the print timer. The format timer runs from the
 // first field of a collected row to its end, not around each field: two clock readings per
 // field would cost more than the formatting they measure. Work inside the row that is no
-// formatting steps out of it (FormatPause). Kept apart so that the emission without statistics
-// stays as short as it was.
-__attribute__((noinline)) void emit_timed(int target, const char* format, va_list args) {
+// formatting steps out of it (FormatPause). The timing is done out of line, so that the
+// emission without statistics stays as short as it was.
+enum EmissionTiming { NOT_TIMED, TIMED_PRINT, TIMED_ROW };
+EmissionTiming g_emission_timing = NOT_TIMED;
+
+__attribute__((noinline)) void begin_emission_timing(const char* format) {
   if (g_direct) {
     run_timer(TIMER_PRINT, TIMER_START);
-    if (target != DIRECTORY_MARK) emit_direct(target, format, args);
-    run_timer(TIMER_PRINT, TIMER_STOP);
-    return;
-  }
-  if (!g_open_row && !g_format_running) {
+    g_emission_timing = TIMED_PRINT;
+  } else if (!g_open_row && !g_format_running) {
     run_timer(TIMER_FORMAT, TIMER_START);
     g_format_running = true;
+    g_emission_timing = TIMED_ROW;
+  } else if (format[0] == '\n' && format[1] == '\0') {
+    g_emission_timing = TIMED_ROW;  // the row ends here
   }
-  emit_collected(target, format, args);
-  if (!g_open_row && g_format_running) {
+}
+
+__attribute__((noinline)) void end_emission_timing() {
+  if (g_emission_timing == TIMED_PRINT) {
+    run_timer(TIMER_PRINT, TIMER_STOP);
+  } else if (!g_open_row && g_format_running) {
     if (!g_format_paused) run_timer(TIMER_FORMAT, TIMER_STOP);
     g_format_running = false;
     g_format_paused = false;
   }
+  g_emission_timing = NOT_TIMED;
 }
 
 }  // namespace
@@ -300,13 +308,14 @@ void emit_field(int target, const char* format, ...) {
   va_start(args, format);
   // Inside a collected row the format timer is already running: only a row's first field and
   // its end start and stop it.
-  if (statistics_on() && (g_direct || !g_open_row || (format[0] == '\n' && format[1] == '\0'))) {
-    emit_timed(target, format, args);
-  } else if (g_direct) {
+  if (statistics_on() && (g_direct || !g_open_row || (format[0] == '\n' && format[1] == '\0')))
+    begin_emission_timing(format);
+  if (g_direct) {
     if (target != DIRECTORY_MARK) emit_direct(target, format, args);
   } else {
     emit_collected(target, format, args);
   }
+  if (g_emission_timing != NOT_TIMED) end_emission_timing();
   va_end(args);
 }
 
