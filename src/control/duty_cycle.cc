@@ -29,8 +29,7 @@ void delay_thread(void*) {
     bool timed = statistics_on() && read_clock(&start);
     hold_main_thread();
     sleep_milliseconds(g_settings.duty_sleep_ms);
-    if (timed && read_clock(&end))
-      g_stat_timers[TIMER_DELAYS].ticks.fetch_add(end - start, std::memory_order_relaxed);
+    if (timed && read_clock(&end)) add_timer_interval(TIMER_DELAYS, end - start);
   }
 }
 

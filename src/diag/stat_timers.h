@@ -7,10 +7,10 @@
 //   if (statistics_on()) run_timer(TIMER_GREP, TIMER_START);
 //
 // A started timer is stopped once and never started again while it runs; different timers may
-// run at the same time. Each timer has one writing thread at a time (the delay timer is written
-// by the delay thread alone); the work of the directory search's helper threads is measured by
-// the platform layer with the same clock (platform/clocks.h) and added to the gather time in
-// the report.
+// run at the same time. A timer that run_timer drives has one writing thread; work spread over
+// threads adds its intervals with add_timer_interval instead (the delays of the duty cycle do).
+// The work of the directory search's helper threads is measured by the platform layer with the
+// same clock (platform/clocks.h) and added to the gather time in the report.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -101,4 +101,12 @@ inline void run_timer(StatTimerId timer, TimerAction action) {
   std::atomic<int64_t>& ticks = g_stat_timers[timer].ticks;
   ticks.store(ticks.load(std::memory_order_relaxed) + (action == TIMER_START ? -now : now),
               std::memory_order_relaxed);
+}
+
+// Adds an interval measured elsewhere (two read_clock readings on the thread that did the work)
+// to a timer, atomically: for work that runs on several threads at once, such as digests
+// computed in parallel, each thread measures its own part and adds it here. A timer that takes
+// such intervals takes no run_timer calls.
+inline void add_timer_interval(StatTimerId timer, int64_t ticks) {
+  g_stat_timers[timer].ticks.fetch_add(ticks, std::memory_order_relaxed);
 }
