@@ -12,6 +12,10 @@ OptionResult option_pause_always(const OptionArg& option);  // /+P
 OptionResult option_pause_never(const OptionArg& option);   // /-P
 OptionResult option_output(const OptionArg& option);        // />n, />:file
 
+// options_duty.cc: statistics, the duty cycle and the priorities.
+OptionResult option_statistics(const OptionArg& option);  // /Y, /Y:T, /Y:P, /Y:S
+OptionResult option_duty_cycle(const OptionArg& option);  // /D:run,sleep[,class[,thread]]
+
 // options_selection.cc: attributes, pattern lists, ranges, base folders and matching switches.
 OptionResult option_attributes(const OptionArg& option);       // /A, /A:letters
 OptionResult option_pattern_range(const OptionArg& option);    // /[!, /[D, /[S, /[\ .

@@ -37,8 +37,9 @@ OptionResult option_help(const OptionArg& option) {
 // between the abort and the orderly exit.
 OptionResult option_debug_letters(const OptionArg& option) {
   if (!option.value || !*option.value) return OPTION_NOT_MINE;
+  // A value that begins with a digit and holds no "," is no duty cycle: its letters are wrong.
   char first = ascii_upper(*option.value);
-  if (first < 'A' || first > 'Z') return OPTION_NOT_MINE;
+  if ((first < 'A' || first > 'Z') && !is_decimal_digit(first)) return OPTION_NOT_MINE;
   for (const char* p = option.value; *p; ++p) {
     switch (ascii_upper(*p)) {
       case 'P':

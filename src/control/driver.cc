@@ -12,11 +12,13 @@
 #include "cmdline/shell_habits.h"
 #include "cmdline/tokenizer.h"
 #include "control/console_output.h"
+#include "control/duty_cycle.h"
 #include "control/error_level.h"
 #include "control/failure.h"
 #include "control/locale_setup.h"
 #include "control/memory.h"
 #include "control/run_clock.h"
+#include "diag/statistics.h"
 #include "discovery/junction_guard.h"
 #include "discovery/walk.h"
 #include "match/assign_matchers.h"
@@ -105,11 +107,13 @@ void checks_and_set_up() {
   check_regular_arguments();
   validate_color_patterns();
   apply_selection_implications();
+  set_up_clock();
   validate_output_settings();
   if (!g_output.console_available && !g_output.redirected &&
       (g_settings.pause_each_screen || g_settings.wide_console_buffer))
     print_message("Can't get screen dimensions required for /P, /V or /W: %s\n",
                   format_system_error(g_output.console_error));
+  set_up_delay_and_priorities();
 }
 
 void listing_phase() {
@@ -127,6 +131,7 @@ void listing_phase() {
   print_volume_header();
   flush_listing();
   print_summary(g_path_given);
+  print_statistics();
 }
 
 void release_patterns(PatternQueue* queue) {

@@ -10,6 +10,7 @@
 #include "control/error_level.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "diag/stat_timers.h"
 #include "discovery/junction_guard.h"
 #include "discovery/recursion.h"
 #include "discovery/selection.h"
@@ -257,7 +258,12 @@ void walk_for_totals(EntryCursor* cursor, const ChildSource& source, uint32_t de
   if (met) add_entry(met, entry->data);
   cursor_hold_rest(cursor);
   WalkTotals child;
-  if (!walk_folder_for_totals(source, entry->data, depth, &child)) return;
+  // The subfolder's walk times its own scan: this folder's interval pauses meanwhile.
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_GATHER, TIMER_STOP);
+  bool walked = walk_folder_for_totals(source, entry->data, depth, &child);
+  if (timed) run_timer(TIMER_GATHER, TIMER_START);
+  if (!walked) return;
   entry->folder_count = child.count;
   entry->size = child.bytes;
   entry->size_from_walk = true;
@@ -351,6 +357,8 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
     return totals;
   }
 
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_GATHER, TIMER_START);
   bounded_format(b->search_text, PATH_BUFFER, "%s", text);
   // A subfolder's search path ends in the walk's pattern: when that has wildcards it is never
   // a folder to enter (on Linux a folder may really be named "*", and its parent would then be
@@ -392,6 +400,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   } else {
     scan_entries(search, data, b, names, annotation, depth, track, &totals);
   }
+  if (timed) run_timer(TIMER_GATHER, TIMER_STOP);
   if (!g_settings.folder_totals_needed)
     walk_subfolders(source, depth);
   else

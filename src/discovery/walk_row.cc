@@ -75,8 +75,13 @@ void emit_compression(const WalkEntry* entry) {
   uint64_t compressed = size;
   uint32_t kind = SIZE_NO_ATTRIBUTES;
   uint32_t attributes = entry->data.attributes;
-  if (!entry->ftp && (attributes & FILE_ATTRIBUTE_COMPRESSED) &&
-      compressed_file_size(entry->full_path, &compressed)) {
+  bool read_compressed;
+  {
+    FormatPause facts;
+    read_compressed = !entry->ftp && (attributes & FILE_ATTRIBUTE_COMPRESSED) &&
+                      compressed_file_size(entry->full_path, &compressed);
+  }
+  if (read_compressed) {
     kind = attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
   } else {
     compressed = size;
@@ -97,7 +102,12 @@ void emit_links(const WalkEntry* entry) {
 void emit_owner(const WalkEntry* entry) {
   if (!g_settings.show_owner) return;
   char owner[2 * MAX_NAME_CHARS + 2];
-  if (entry->ftp || !read_owner(entry->full_path, owner, sizeof owner)) std::strcpy(owner, "?");
+  bool known;
+  {
+    FormatPause facts;
+    known = !entry->ftp && read_owner(entry->full_path, owner, sizeof owner);
+  }
+  if (!known) std::strcpy(owner, "?");
   emit_field(OWNER, "%-23s ", owner);
 }
 
@@ -173,11 +183,16 @@ void emit_path_and_name(ShownNames* shown) {
 // The target of a folder junction, read from its reparse data.
 void emit_junction_target(const WalkEntry* entry) {
   ExaminationHandle handle;
-  open_reparse_point(entry->full_path, &handle);
   ReparsePoint* reparse = static_cast<ReparsePoint*>(counted_alloc_zeroed(sizeof(ReparsePoint)));
-  bool read = read_reparse_point(&handle, entry->full_path, reparse);
-  uint32_t error = last_error();
-  if (examination_handle_valid(&handle)) close_examination_handle(&handle);
+  bool read;
+  uint32_t error;
+  {
+    FormatPause facts;
+    open_reparse_point(entry->full_path, &handle);
+    read = read_reparse_point(&handle, entry->full_path, reparse);
+    error = last_error();
+    if (examination_handle_valid(&handle)) close_examination_handle(&handle);
+  }
   if (read) {
     make_safe_for_listing(reparse->substitute_name + 4);
     emit_field(JUNCTION_TARGET, " [%s]", reparse->substitute_name + 4);

@@ -7,6 +7,7 @@
 #include "control/ascii.h"
 #include "control/console_output.h"
 #include "control/display_text.h"
+#include "diag/stat_timers.h"
 #include "match/line_patterns.h"
 #include "output/format_row.h"
 #include "output/listing_rows.h"
@@ -43,8 +44,11 @@ void filter_lines() {
 void sort_and_filter() {
   const char* order = g_settings.sort_order;
   if (strcasecmp_ascii(order, "U") == 0) return;
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_SORT, TIMER_START);
   if (ascii_upper(order[0]) != 'U') sort_listing_rows(listing_rows(), listing_row_count());
   filter_lines();
+  if (timed) run_timer(TIMER_SORT, TIMER_STOP);
 }
 
 enum TraceId : unsigned { TRACE_MAX_WIDTH = 500 };
@@ -216,6 +220,9 @@ void flush_listing() {
   state.format = g_settings.output_format;
   if (wide_output() || g_settings.justify_names) measure_widths(&state.widths);
   lay_out(&state);
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_PRINT, TIMER_START);
   print_rows(&state);
+  if (timed) run_timer(TIMER_PRINT, TIMER_STOP);
   set_direct_mode(true);
 }

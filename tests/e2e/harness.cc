@@ -59,13 +59,15 @@ struct Launch {
   std::string cwd;
   int open_files_limit;
   bool as_nobody;
+  int run_as_uid;
   int report[2] = {-1, -1};  // close-on-exec pipe carrying a failed chdir or exec's errno
 
   Launch(const std::string& program, const std::vector<std::string>& args, const RunOptions& o)
       : env_s(build_env(o.env)),
         cwd(o.cwd),
         open_files_limit(o.open_files_limit),
-        as_nobody(o.as_nobody) {
+        as_nobody(o.as_nobody),
+        run_as_uid(o.run_as_uid) {
     argv_s.push_back(program);
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     argv = c_strings(argv_s);
@@ -103,6 +105,10 @@ int limit_child(const Launch& l) {
     // reported as a failed start, like a failed exec
   } else if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) {
     code = -errno;
+  } else if (l.run_as_uid >= 0 &&
+             (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(l.run_as_uid)) != 0 ||
+              setuid(static_cast<uid_t>(l.run_as_uid)) != 0)) {
+    code = errno;
   } else {
     execve(l.argv[0], l.argv.data(), l.envp.data());
     code = errno;

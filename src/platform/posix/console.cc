@@ -17,6 +17,7 @@
 
 #include "platform/errors.h"
 #include "platform/posix/signal_ending.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ void interrupt_loop(sigset_t set) {
     restore_terminal_mode();
     set_ending_signal(signal_number);
     void (*handler)() = interrupt_handler.load();
+    // A run held by a duty cycle must react now: the handler may need what the held thread
+    // holds (the console lock, a stream).
+    if (handler != nullptr || signal_number != SIGINT) end_main_thread_holds();
     if (handler != nullptr) handler();
     if (signal_number != SIGINT) end_by_signal(signal_number);
     set_ending_signal(0);

@@ -18,6 +18,7 @@
 #include "platform/posix/errno_map.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/signal_ending.h"
+#include "platform/threads.h"
 
 extern char** environ;
 
@@ -222,6 +223,8 @@ void abnormal_termination() {
 
 void exit_process(int status) {
   if (exit_interceptor) exit_interceptor(status);
+  // Flushing and the exit handlers must not wait for a duty cycle's next resume.
+  end_main_thread_holds();
   fflush(nullptr);
   if (int signal_number = ending_signal()) end_by_signal(signal_number);
   // exit() keeps only the low 8 bits: 256 files would read as success. Saturate instead.
