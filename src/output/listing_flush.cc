@@ -7,6 +7,7 @@
 #include "control/ascii.h"
 #include "control/console_output.h"
 #include "match/line_patterns.h"
+#include "output/duplicate_pass.h"
 #include "output/format_row.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
@@ -42,7 +43,9 @@ void filter_lines() {
 void sort_and_filter() {
   const char* order = g_settings.sort_order;
   if (strcasecmp_ascii(order, "U") == 0) return;
+  duplicate_pass(1);
   if (ascii_upper(order[0]) != 'U') sort_listing_rows(listing_rows(), listing_row_count());
+  duplicate_pass(2);
   filter_lines();
 }
 
