@@ -34,9 +34,9 @@ void feed_assigned(DigestRun* run, unsigned kinds, const uint8_t* data, size_t l
     if (kinds & (1u << kind)) update_digest(run, static_cast<ChecksumKind>(kind), data, length);
 }
 
-void work(unsigned index) {
+// `seen` is the generation when the worker was made: only later ones are work for it.
+void work(unsigned index, unsigned long long seen) {
   Workers& w = g_workers;
-  unsigned long long seen = 0;
   std::unique_lock<std::mutex> lock(w.mutex);
   for (;;) {
     w.wake.wait(lock, [&] { return w.quit || w.generation != seen; });
@@ -71,7 +71,7 @@ bool start_workers(unsigned count) {
   while (w.started < count) {
     unsigned index = w.started;
     try {
-      w.threads[index] = std::thread(work, index);
+      w.threads[index] = std::thread(work, index, w.generation);
     } catch (...) {
       return w.started > 0;
     }
