@@ -16,28 +16,36 @@ namespace {
 constexpr size_t READ_BUFFER_START = 4u << 20;
 constexpr size_t READ_BUFFER_MINIMUM = 512;
 
-// The run-wide read buffers: the first for every file, the second (of the same size, made when
+// The run-wide read buffers: the first for every file, the others (of the same size, made when
 // a file spans more than one buffer and workers feed the digests) to read into while the
-// workers digest the first.
+// workers digest the pieces before.
 struct ReadBuffers {
-  uint8_t* block[2];
+  uint8_t* block[DIGEST_PIECES_IN_FLIGHT];
+  unsigned count;  // blocks allocated
   size_t size;
 };
-ReadBuffers g_buffers = {{nullptr, nullptr}, 0};
+ReadBuffers g_buffers = {{}, 0, 0};
 
 bool ensure_read_buffer() {
-  if (g_buffers.block[0]) return true;
+  if (g_buffers.count > 0) return true;
   g_buffers.block[0] = static_cast<uint8_t*>(
       allocate_halving(READ_BUFFER_START, READ_BUFFER_MINIMUM, counted_alloc, &g_buffers.size));
-  if (g_buffers.block[0]) return true;
+  if (g_buffers.block[0]) {
+    g_buffers.count = 1;
+    return true;
+  }
   if (g_settings.show_hidden_errors) print_message("Can not allocate memory for checksum\n");
   return false;
 }
 
-bool ensure_second_buffer() {
-  if (!g_buffers.block[1])
-    g_buffers.block[1] = static_cast<uint8_t*>(counted_alloc(g_buffers.size));
-  return g_buffers.block[1] != nullptr;
+// Makes the further buffers, as many as memory allows; true when there are at least two.
+bool ensure_ring_buffers() {
+  while (g_buffers.count < DIGEST_PIECES_IN_FLIGHT) {
+    void* block = counted_alloc(g_buffers.size);
+    if (!block) break;
+    g_buffers.block[g_buffers.count++] = static_cast<uint8_t*>(block);
+  }
+  return g_buffers.count >= 2;
 }
 
 // Starts a context for every wanted kind; a kind whose context cannot be made is dropped.
@@ -66,18 +74,22 @@ bool read_piece(const ExaminationHandle* handle, uint8_t* block, size_t* done) {
   return read_examination_handle(handle, block, g_buffers.size, done);
 }
 
-// Reads the rest of the file while the workers digest the piece before: the two buffers take
-// turns. `length` bytes are waiting in the first buffer. False when a read failed.
+// Reads the rest of the file while the workers digest the pieces before: the buffers take
+// turns, and a buffer is read into again once every worker is done with it. `length` bytes
+// are waiting in the first buffer. False when a read failed.
 bool read_alongside_workers(const ExaminationHandle* handle, DigestRun* run, size_t length) {
-  int current = 0;
+  unsigned ring = g_buffers.count;
+  uint64_t published = 0;
   bool read_ok = true;
+  digest_workers_begin(run);
   while (length > 0) {
-    digest_workers_feed(run, g_buffers.block[current], length);
-    current = 1 - current;
-    read_ok = read_piece(handle, g_buffers.block[current], &length);
-    digest_workers_wait();
+    digest_workers_feed(g_buffers.block[published % ring], length);
+    ++published;
+    if (published >= ring) digest_workers_wait(published - ring + 1);
+    read_ok = read_piece(handle, g_buffers.block[published % ring], &length);
     if (!read_ok) break;
   }
+  digest_workers_wait(published);
   return read_ok;
 }
 
@@ -88,7 +100,7 @@ bool read_and_feed(const ExaminationHandle* handle, DigestRun* run) {
   for (;;) {
     if (!read_piece(handle, g_buffers.block[0], &length)) return false;
     if (length == 0) return true;
-    if (length == g_buffers.size && digest_workers_ready(run) && ensure_second_buffer())
+    if (length == g_buffers.size && digest_workers_ready(run) && ensure_ring_buffers())
       return read_alongside_workers(handle, run, length);
     feed_all(run, g_buffers.block[0], length);
   }
@@ -169,5 +181,6 @@ void release_checksum_buffer() {
     counted_free(block);
     block = nullptr;
   }
+  g_buffers.count = 0;
   g_buffers.size = 0;
 }

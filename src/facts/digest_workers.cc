@@ -12,44 +12,47 @@ namespace {
 // SHA and carry-less multiplication instructions), for sharing the digests out evenly.
 constexpr unsigned COST[CHECKSUM_KINDS] = {1, 15, 6, 7, 7, 13, 13};
 
+struct Piece {
+  const uint8_t* data;
+  size_t length;
+};
+
 struct Workers {
   std::mutex mutex;
-  std::condition_variable wake;
-  std::condition_variable done;
+  std::condition_variable published_more;  // workers wait for the next piece
+  std::condition_variable digested_more;   // the reader waits for a piece to be free
   std::thread threads[CHECKSUM_KINDS];
   unsigned started = 0;
   unsigned assigned[CHECKSUM_KINDS] = {};  // per worker: a bit per kind it feeds
+  uint64_t done[CHECKSUM_KINDS] = {};      // per worker: pieces digested since the file began
   DigestRun* run = nullptr;
-  const uint8_t* data = nullptr;
-  size_t length = 0;
-  unsigned long long generation = 0;
-  unsigned pending = 0;
+  Piece pieces[DIGEST_PIECES_IN_FLIGHT] = {};
+  uint64_t published = 0;  // pieces published since the file began
   bool quit = false;
 };
 
 Workers g_workers;
 
-void feed_assigned(DigestRun* run, unsigned kinds, const uint8_t* data, size_t length) {
+void feed_assigned(DigestRun* run, unsigned kinds, const Piece& piece) {
   for (int kind = 0; kind < CHECKSUM_KINDS; ++kind)
-    if (kinds & (1u << kind)) update_digest(run, static_cast<ChecksumKind>(kind), data, length);
+    if (kinds & (1u << kind))
+      update_digest(run, static_cast<ChecksumKind>(kind), piece.data, piece.length);
 }
 
-// `seen` is the generation when the worker was made: only later ones are work for it.
-void work(unsigned index, unsigned long long seen) {
+void work(unsigned index) {
   Workers& w = g_workers;
   std::unique_lock<std::mutex> lock(w.mutex);
   for (;;) {
-    w.wake.wait(lock, [&] { return w.quit || w.generation != seen; });
+    w.published_more.wait(lock, [&] { return w.quit || w.published > w.done[index]; });
     if (w.quit) return;
-    seen = w.generation;
+    Piece piece = w.pieces[w.done[index] % DIGEST_PIECES_IN_FLIGHT];
     unsigned kinds = w.assigned[index];
     DigestRun* run = w.run;
-    const uint8_t* data = w.data;
-    size_t length = w.length;
     lock.unlock();
-    feed_assigned(run, kinds, data, length);
+    feed_assigned(run, kinds, piece);
     lock.lock();
-    if (--w.pending == 0) w.done.notify_all();
+    ++w.done[index];
+    w.digested_more.notify_all();
   }
 }
 
@@ -70,8 +73,13 @@ bool start_workers(unsigned count) {
   Workers& w = g_workers;
   while (w.started < count) {
     unsigned index = w.started;
+    {
+      std::lock_guard<std::mutex> lock(w.mutex);
+      w.done[index] = w.published;  // nothing published so far is work for it
+      w.assigned[index] = 0;
+    }
     try {
-      w.threads[index] = std::thread(work, index, w.generation);
+      w.threads[index] = std::thread(work, index);
     } catch (...) {
       return w.started > 0;
     }
@@ -81,8 +89,10 @@ bool start_workers(unsigned count) {
 }
 
 // Shares the digests out, the costliest first, each to the worker with the least work so far.
-void assign(const DigestRun* run, unsigned count) {
+void assign(const DigestRun* run) {
   Workers& w = g_workers;
+  unsigned count = workers_for(run);
+  if (count > w.started) count = w.started;
   unsigned load[CHECKSUM_KINDS] = {};
   for (unsigned i = 0; i < w.started; ++i) w.assigned[i] = 0;
   bool placed[CHECKSUM_KINDS] = {};
@@ -108,24 +118,33 @@ bool digest_workers_ready(const DigestRun* run) {
   return start_workers(workers_for(run));
 }
 
-void digest_workers_feed(DigestRun* run, const uint8_t* data, size_t length) {
+void digest_workers_begin(DigestRun* run) {
   Workers& w = g_workers;
-  unsigned count = workers_for(run);
-  if (count > w.started) count = w.started;
   std::lock_guard<std::mutex> lock(w.mutex);
-  assign(run, count);
+  assign(run);
   w.run = run;
-  w.data = data;
-  w.length = length;
-  w.pending = w.started;
-  ++w.generation;
-  w.wake.notify_all();
+  w.published = 0;
+  for (unsigned i = 0; i < w.started; ++i) w.done[i] = 0;
 }
 
-void digest_workers_wait() {
+void digest_workers_feed(const uint8_t* data, size_t length) {
+  Workers& w = g_workers;
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.pieces[w.published % DIGEST_PIECES_IN_FLIGHT] = {data, length};
+    ++w.published;
+  }
+  w.published_more.notify_all();
+}
+
+void digest_workers_wait(uint64_t pieces) {
   Workers& w = g_workers;
   std::unique_lock<std::mutex> lock(w.mutex);
-  w.done.wait(lock, [&] { return w.pending == 0; });
+  w.digested_more.wait(lock, [&] {
+    for (unsigned i = 0; i < w.started; ++i)
+      if (w.done[i] < pieces) return false;
+    return true;
+  });
 }
 
 void stop_digest_workers() {
@@ -134,10 +153,10 @@ void stop_digest_workers() {
     std::lock_guard<std::mutex> lock(w.mutex);
     w.quit = true;
   }
-  w.wake.notify_all();
+  w.published_more.notify_all();
   for (unsigned i = 0; i < w.started; ++i) w.threads[i].join();
   std::lock_guard<std::mutex> lock(w.mutex);
   w.started = 0;
   w.quit = false;
-  w.pending = 0;
+  w.published = 0;
 }
