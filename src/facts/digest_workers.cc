@@ -62,11 +62,43 @@ unsigned wanted_count(const DigestRun* run) {
   return count;
 }
 
-// How many workers share the digests: one per digest, at most one per processor.
+// Shares the wanted digests out to `count` workers, the costliest first, each to the worker
+// with the least work so far. Fills `assigned` (a bit per kind for each worker) and returns
+// the largest load.
+unsigned share_out(const DigestRun* run, unsigned count, unsigned* assigned) {
+  unsigned load[CHECKSUM_KINDS] = {};
+  bool placed[CHECKSUM_KINDS] = {};
+  for (unsigned i = 0; i < count; ++i) assigned[i] = 0;
+  unsigned largest = 0;
+  for (;;) {
+    int costliest = -1;
+    for (int kind = 0; kind < CHECKSUM_KINDS; ++kind)
+      if (run->on[kind] && !placed[kind] && (costliest < 0 || COST[kind] > COST[costliest]))
+        costliest = kind;
+    if (costliest < 0) return largest;
+    unsigned lightest = 0;
+    for (unsigned i = 1; i < count; ++i)
+      if (load[i] < load[lightest]) lightest = i;
+    assigned[lightest] |= 1u << costliest;
+    load[lightest] += COST[costliest];
+    if (load[lightest] > largest) largest = load[lightest];
+    placed[costliest] = true;
+  }
+}
+
+// How many workers share the digests: the fewest that the costliest digest alone bounds (more
+// threads would only wait for it), at most one per processor.
 unsigned workers_for(const DigestRun* run) {
   unsigned processors = available_processors();
   unsigned wanted = wanted_count(run);
-  return wanted < processors ? wanted : processors;
+  unsigned limit = wanted < processors ? wanted : processors;
+  unsigned costliest = 0;
+  for (int kind = 0; kind < CHECKSUM_KINDS; ++kind)
+    if (run->on[kind] && COST[kind] > costliest) costliest = COST[kind];
+  unsigned assigned[CHECKSUM_KINDS];
+  for (unsigned count = 1; count < limit; ++count)
+    if (share_out(run, count, assigned) <= costliest) return count;
+  return limit;
 }
 
 bool start_workers(unsigned count) {
@@ -88,27 +120,12 @@ bool start_workers(unsigned count) {
   return true;
 }
 
-// Shares the digests out, the costliest first, each to the worker with the least work so far.
 void assign(const DigestRun* run) {
   Workers& w = g_workers;
   unsigned count = workers_for(run);
   if (count > w.started) count = w.started;
-  unsigned load[CHECKSUM_KINDS] = {};
   for (unsigned i = 0; i < w.started; ++i) w.assigned[i] = 0;
-  bool placed[CHECKSUM_KINDS] = {};
-  for (;;) {
-    int costliest = -1;
-    for (int kind = 0; kind < CHECKSUM_KINDS; ++kind)
-      if (run->on[kind] && !placed[kind] && (costliest < 0 || COST[kind] > COST[costliest]))
-        costliest = kind;
-    if (costliest < 0) return;
-    unsigned lightest = 0;
-    for (unsigned i = 1; i < count; ++i)
-      if (load[i] < load[lightest]) lightest = i;
-    w.assigned[lightest] |= 1u << costliest;
-    load[lightest] += COST[costliest];
-    placed[costliest] = true;
-  }
+  share_out(run, count, w.assigned);
 }
 
 }  // namespace
