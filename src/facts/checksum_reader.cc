@@ -114,11 +114,17 @@ bool read_alongside_workers(const ExaminationHandle* handle, DigestRun* run, siz
 // buffer is handed to the workers where they can help. False when a read failed.
 bool read_and_feed(const ExaminationHandle* handle, DigestRun* run) {
   size_t length = 0;
+  bool advised = false;
   for (;;) {
     if (!read_piece(handle, g_buffers.block[0], &length)) return false;
     if (length == 0) return true;
-    if (length == g_buffers.size && digest_workers_ready(run) && ensure_ring_buffers())
-      return read_alongside_workers(handle, run, length);
+    if (length == g_buffers.size && !advised) {
+      advised = true;
+      // A file of more than one buffer: worth the hint, and worth the workers.
+      advise_sequential_read(handle);
+      if (digest_workers_ready(run) && ensure_ring_buffers())
+        return read_alongside_workers(handle, run, length);
+    }
     feed_all(run, g_buffers.block[0], length);
   }
 }
@@ -181,7 +187,6 @@ void compute_checksums(const ExaminationHandle* handle, const char* name,
   start_digests(&run);
   if (!rewind_examination_handle(handle) && g_settings.show_hidden_errors)
     print_message("Can not rewind %s for MD5/CRC32: %s\n", name, format_system_error(last_error()));
-  advise_sequential_read(handle);
   if (!read_and_feed(handle, &run)) {
     if (g_settings.show_hidden_errors)
       print_message("Can not read %s for checksum: %s\n", name, format_system_error(last_error()));
