@@ -8,9 +8,9 @@ is warmed before each case.
   big-<digest>  one 1 GiB file, one digest: MB/s of molquen, of the coreutils tool and of
                 `openssl speed -evp` (16 KiB blocks); target: molquen >= 0.9x openssl
   big-all       the seven digests at once: molquen on every processor and on one, and the
-                one-pass peer `rhash --all` where it is installed; targets: >= 4x rhash with
-                4 or more processors, and on one processor no slower than the seven one-digest
-                runs of molquen added up
+                one-pass peer rhash with the same seven digests where it is installed (its
+                --all adds a dozen slower ones); targets: >= 4x rhash with 4 or more
+                processors, and on one processor no slower than rhash
   tree-sha256   /S /SHA:256 over the 100,000 files of the tree against find -exec sha256sum and
                 `rhash -r --sha256`: files per second
 
@@ -62,9 +62,11 @@ def openssl_rate(name):
 
 
 def report(rows, unit, amount):
+    """Prints (label, (seconds, peak KB)) rows."""
     width = max(len(label) for label, _ in rows)
-    for label, seconds in rows:
-        print("  %-*s %8.3f s  %10.0f %s" % (width, label, seconds, amount / seconds, unit))
+    for label, (seconds, peak_kb) in rows:
+        print("  %-*s %8.3f s  %10.0f %s  peak %7d KB" %
+              (width, label, seconds, amount / seconds, unit, peak_kb))
 
 
 def big_cases(molquen, env, repeat, selected):
@@ -72,22 +74,18 @@ def big_cases(molquen, env, repeat, selected):
     target = compare.windows_path(path)
     columns = [molquen, "/-T", "/K", "/M"]
     missed = 0
-    alone = {}
     for name, switch, tool, ssl in KINDS:
-        if selected and "big-" + name not in selected and "big-all" not in selected:
-            continue
-        warm(path)
-        rows = [("molquen " + switch, compare.run(columns + [switch, target], env, repeat)[0])]
-        if tool and shutil.which(tool[0]):
-            rows.append((tool[0], compare.run(tool + [path], env, repeat)[0]))
-        alone[name] = rows[0][1]
         if selected and "big-" + name not in selected:
             continue
+        warm(path)
+        rows = [("molquen " + switch, compare.run(columns + [switch, target], env, repeat))]
+        if tool and shutil.which(tool[0]):
+            rows.append((tool[0], compare.run(tool + [path], env, repeat)))
         print("== big-%s (1 GiB, best of %d)" % (name, repeat))
         report(rows, "MB/s", BIG_BYTES / 1e6)
         rate = openssl_rate(ssl) if ssl else None
         if rate:
-            ours = BIG_BYTES / 1e6 / rows[0][1]
+            ours = BIG_BYTES / 1e6 / rows[0][1][0]
             verdict = "ok" if ours >= 0.9 * rate else "MISSED"
             missed += verdict != "ok"
             print("  openssl speed -evp %s: %.0f MB/s; target molquen >= 0.90x: %.2fx %s" %
@@ -95,23 +93,27 @@ def big_cases(molquen, env, repeat, selected):
     if selected and "big-all" not in selected:
         return missed
     warm(path)
-    rows = [("molquen all seven", compare.run(columns + ALL_SWITCHES + [target], env, repeat)[0])]
+    rows = [("molquen all seven", compare.run(columns + ALL_SWITCHES + [target], env, repeat))]
     one_core = ["taskset", "-c", "0"] if shutil.which("taskset") else None
     if one_core:
         rows.append(("molquen, 1 processor",
-                     compare.run(one_core + columns + ALL_SWITCHES + [target], env, repeat)[0]))
+                     compare.run(one_core + columns + ALL_SWITCHES + [target], env, repeat)))
     rhash = shutil.which("rhash")
     if rhash:
-        rows.append(("rhash --all", compare.run(["rhash", "--all", path], env, repeat)[0]))
+        seven = ["--crc32", "--md5", "--sha1", "--sha224", "--sha256", "--sha384", "--sha512"]
+        rows.append(("rhash, the seven", compare.run(["rhash"] + seven + [path], env, repeat)))
     print("== big-all (1 GiB, seven digests, best of %d)" % repeat)
     report(rows, "MB/s", BIG_BYTES / 1e6)
     if rhash and (os.cpu_count() or 1) >= 4:
-        ratio = rows[-1][1] / rows[0][1]
+        ratio = rows[-1][1][0] / rows[0][1][0]
         verdict = "ok" if ratio >= 4 else "MISSED"
         missed += verdict != "ok"
-        print("  target: >= 4x rhash --all: %.2fx %s" % (ratio, verdict))
-    if one_core and len(alone) == len(KINDS):
-        print("  one-digest runs added up (five of seven kinds): %.3f s" % sum(alone.values()))
+        print("  target: >= 4x rhash: %.2fx %s" % (ratio, verdict))
+    if rhash and one_core:
+        ratio = rows[-1][1][0] / rows[1][1][0]
+        verdict = "ok" if ratio >= 1 else "MISSED"
+        missed += verdict != "ok"
+        print("  target: on one processor >= 1x rhash: %.2fx %s" % (ratio, verdict))
     return missed
 
 
@@ -121,13 +123,13 @@ def tree_case(molquen, env, repeat):
     warm_cmd = ["find", tree, "-type", "f", "-exec", "cat", "{}", "+"]
     subprocess.run(warm_cmd, stdout=subprocess.DEVNULL)
     rows = [("molquen /S /SHA:256",
-             compare.run([molquen, "/S", "/SHA:256", compare.windows_path(tree)], env, repeat)[0]),
+             compare.run([molquen, "/S", "/SHA:256", compare.windows_path(tree)], env, repeat)),
             ("find -exec sha256sum",
              compare.run(["find", tree, "-type", "f", "-exec", "sha256sum", "{}", "+"], env,
-                         repeat)[0])]
+                         repeat))]
     if shutil.which("rhash"):
         rows.append(("rhash -r --sha256",
-                     compare.run(["rhash", "-r", "--sha256", tree], env, repeat)[0]))
+                     compare.run(["rhash", "-r", "--sha256", tree], env, repeat)))
     print("== tree-sha256 (%d files, best of %d)" % (files, repeat))
     report(rows, "files/s", files)
     return 0
