@@ -21,6 +21,7 @@
 #include "diag/statistics.h"
 #include "discovery/junction_guard.h"
 #include "discovery/walk.h"
+#include "facts/checksum_reader.h"
 #include "match/assign_matchers.h"
 #include "match/wildcard.h"
 #include "output/color_console.h"
@@ -164,10 +165,13 @@ void global_cleanup() {
   g_settings.version_types = nullptr;
   if (g_settings.sort_order != DEFAULT_SORT_ORDER) counted_free(g_settings.sort_order);
   g_settings.sort_order = const_cast<char*>(DEFAULT_SORT_ORDER);
+  release_checksum_buffer();
   counted_free(g_settings.output_format);
   g_settings.output_format = nullptr;
   counted_free(g_settings.attribute_letters);
   g_settings.attribute_letters = nullptr;
+  counted_free(g_settings.duplicate_key);
+  g_settings.duplicate_key = nullptr;
   release_argument_vector(&g_arguments);
   release_color_table();
   release_listing_rows();

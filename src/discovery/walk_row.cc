@@ -8,11 +8,14 @@
 #include "control/memory.h"
 #include "discovery/examination.h"
 #include "discovery/walk_entry.h"
+#include "output/attribute_column.h"
+#include "output/checksum_columns.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
 #include "output/name_text.h"
+#include "output/path_shortening.h"
 #include "output/size_column.h"
 #include "output/size_format.h"
 #include "output/time_render.h"
@@ -169,14 +172,16 @@ void cut_long_name(char* name) {
 
 // The hexadecimal column has shown the bytes as they are; the path and the name reach a
 // terminal in their safe form.
-void emit_path_and_name(ShownNames* shown) {
+void emit_path_and_name(const WalkEntry* entry, ShownNames* shown) {
   char* name = shown->name;
   make_safe_for_listing(shown->path);
   make_safe_for_listing(name);
   if (g_settings.name_limit > 0) cut_long_name(name);
   emit_field(SHORT_NAME, "%-*s", g_settings.show_short_names ? 13 : 0, shown->short_name);
   bool quote = quoting_applies(shown->path, name);
-  emit_field(PATH, quote ? "\"%s" : "%s", shown->path);
+  // The screen-tied maximum counts what the row holds before its path.
+  const char* path = shorten_path(entry->ftp, shown->path, name);
+  emit_field(PATH, quote ? "\"%s" : "%s", path);
   emit_field(NAME, quote ? "%s\"" : "%s", name);
 }
 
@@ -235,8 +240,8 @@ void emit_entry_row(WalkEntry* entry) {
                    &g_listing_totals.bytes);
   emit_compression(entry);
   if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
-  // [attribute letters]
-  // [checksums]
+  emit_attribute_column(entry->data.attributes);
+  emit_checksum_columns(&entry->handle, entry->full_path, &entry->data);
   emit_links(entry);
   emit_color_code_column(color);
   ShownNames shown;
@@ -250,7 +255,7 @@ void emit_entry_row(WalkEntry* entry) {
   emit_folder_count(entry);
   emit_name_width(shown);
   emit_hex_name_column(shown);
-  emit_path_and_name(&shown);
+  emit_path_and_name(entry, &shown);
   emit_junction_column(entry);
   reset_color();
   emit_field(NO_SLOT, "\n");

@@ -9,6 +9,7 @@
 #include "control/display_text.h"
 #include "diag/stat_timers.h"
 #include "match/line_patterns.h"
+#include "output/duplicate_pass.h"
 #include "output/format_row.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
@@ -46,7 +47,9 @@ void sort_and_filter() {
   if (strcasecmp_ascii(order, "U") == 0) return;
   bool timed = statistics_on();
   if (timed) run_timer(TIMER_SORT, TIMER_START);
+  duplicate_pass(1);
   if (ascii_upper(order[0]) != 'U') sort_listing_rows(listing_rows(), listing_row_count());
+  duplicate_pass(2);
   filter_lines();
   if (timed) run_timer(TIMER_SORT, TIMER_STOP);
 }

@@ -8,6 +8,8 @@
 #include "control/display_text.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "output/attribute_column.h"
+#include "output/checksum_columns.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
@@ -52,8 +54,8 @@ void emit_stream_sizes(const FindData* entry, uint64_t stream_size) {
 // name stays under its file's name.
 void emit_file_only_columns(uint16_t color) {
   if (g_settings.fragment_display != 0) emit_field(FRAGMENTS, "%6s ", "");
-  // [attribute letters]
-  // [checksums]
+  emit_attribute_column(0);
+  emit_checksum_columns(nullptr, nullptr, nullptr);
   if (g_settings.show_links) emit_field(LINKS, "%s", "    ");
   emit_color_code_column(color);
   // [version]
