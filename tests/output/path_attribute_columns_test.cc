@@ -1,6 +1,7 @@
 // The attribute letters, the shortened paths of /F: and the digest texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "output/checksum_columns.h"
 #include "output/listing_rows.h"
 #include "output/path_shortening.h"
+#include "platform/text_width.h"
 
 namespace {
 
@@ -77,6 +79,50 @@ TEST(PathShortening, ToAMaximumLength) {
     EXPECT_EQ(result, c.expected) << c.path << " " << c.maximum << (c.left ? "-" : "");
     EXPECT_LE(result.size(), c.maximum);
   }
+}
+
+// Under UTF-8 the maximum counts display columns and every cut falls between characters: a
+// wide character takes two columns, a combining mark none, and no sequence is split.
+TEST(PathShortening, CountsColumnsUnderUtf8) {
+  const char* saved = std::getenv("LC_ALL");
+  std::string restore = saved ? saved : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  load_display_charset();
+  // "\u4e2d" (3 bytes, 2 columns) and "e\u0301" (3 bytes, 1 column).
+  const char* wide = "C:\\\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\\last\\";
+  struct Case {
+    const char* path;
+    size_t maximum;
+    bool left;
+    const char* expected;
+  };
+  const Case CASES[] = {
+      // 17 columns in 21 bytes: it fits, though it has more bytes than the maximum.
+      {wide, 17, false, wide},
+      {wide, 16, false, "C:\\\xe4\xb8\xad\xe4\xb8\xad<.>\\last\\"},
+      // Room for one column more than "C:\\" keeps no half of a wide character.
+      {wide, 13, false, "C:\\<.>\\last\\"},
+      // The fallback's tail is counted in columns too.
+      {"C:\\a\\\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\\", 9, false,
+       "C<.>\xe4\xb8\xad\xe4\xb8\xad\\"},
+      {"C:\\a\\\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\\", 10, false,
+       "C<.>\xe4\xb8\xad\xe4\xb8\xad\\"},
+      // A combining mark stays with its letter.
+      {"C:\\cafe\xcc\x81"
+       "cafe\xcc\x81"
+       "\\x",
+       9, true, "C<.>afe\xcc\x81\\x"},
+  };
+  for (const Case& c : CASES) {
+    std::string result = shortened(c.path, c.maximum, c.left);
+    EXPECT_EQ(result, c.expected) << c.path << " " << c.maximum << (c.left ? "-" : "");
+    EXPECT_LE(path_text_width(result.c_str(), result.size()), c.maximum);
+  }
+  if (saved)
+    setenv("LC_ALL", restore.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+  load_display_charset();
 }
 
 class ShortenPathTest : public testing::Test {
