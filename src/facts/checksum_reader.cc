@@ -5,6 +5,7 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "diag/stat_timers.h"
 #include "facts/crc32_provider.h"
 #include "facts/digest_run.h"
 #include "facts/digest_workers.h"
@@ -88,7 +89,11 @@ void feed_all(DigestRun* run, const uint8_t* data, size_t length) {
 
 // One read of the reading loop: up to a buffer-full into `block`. False when the read failed.
 bool read_piece(const ExaminationHandle* handle, uint8_t* block, size_t* done) {
-  return read_examination_handle(handle, block, g_buffers.size, done);
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_READ, TIMER_START);
+  bool read = read_examination_handle(handle, block, g_buffers.size, done);
+  if (timed) run_timer(TIMER_READ, TIMER_STOP);
+  return read;
 }
 
 // Reads the rest of the file while the workers digest the pieces before: the buffers take
@@ -157,6 +162,18 @@ bool can_read_content(const ExaminationHandle* handle) {
   return examination_handle_valid(handle) && handle->access != EXAMINE_ATTRIBUTES;
 }
 
+// The timer of each digest kind on the /Y report.
+constexpr StatTimerId DIGEST_TIMERS[CHECKSUM_KINDS] = {
+    TIMER_CRC, TIMER_MD5, TIMER_SHA1, TIMER_SHA224, TIMER_SHA256, TIMER_SHA384, TIMER_SHA512};
+
+void feed_digest(DigestRun* run, ChecksumKind kind, const uint8_t* data, size_t length) {
+  if (kind == CHECKSUM_CRC32) {
+    run->crc = crc32_update(run->crc, data, length);
+  } else {
+    hash_update(&run->hash[kind], data, length);
+  }
+}
+
 }  // namespace
 
 void* allocate_halving(size_t start, size_t minimum, void* (*alloc)(size_t), size_t* size) {
@@ -171,11 +188,14 @@ void* allocate_halving(size_t start, size_t minimum, void* (*alloc)(size_t), siz
 }
 
 void update_digest(DigestRun* run, ChecksumKind kind, const uint8_t* data, size_t length) {
-  if (kind == CHECKSUM_CRC32) {
-    run->crc = crc32_update(run->crc, data, length);
-  } else {
-    hash_update(&run->hash[kind], data, length);
-  }
+  int64_t start = 0, held = 0;
+  // Digests run on the reading thread or on workers at once: each measures its own piece and
+  // adds it atomically, leaving out the time its thread was held by a duty cycle.
+  bool timed = statistics_on() && (held = thread_held_ticks(), read_clock(&start));
+  feed_digest(run, kind, data, length);
+  int64_t end = 0;
+  if (timed && read_clock(&end))
+    add_timer_interval(DIGEST_TIMERS[kind], end - start - (thread_held_ticks() - held));
 }
 
 void compute_checksums(const ExaminationHandle* handle, const char* name,

@@ -55,7 +55,11 @@ void emit_checksum_columns(const ExaminationHandle* handle, const char* path,
   for (int kind = 1; kind < CHECKSUM_KINDS; ++kind)
     results.digests[kind - 1] = digests.bytes[kind - 1];
   ChecksumSet computed = {};
-  if (handle) compute_checksums(handle, path, &results, &computed);
+  if (handle) {
+    // Reading and digesting are timed on lines of their own, not as formatting.
+    FormatPause facts;
+    compute_checksums(handle, path, &results, &computed);
+  }
   if (g_settings.checksums[CHECKSUM_MD5]) emit_hash(MD5, CHECKSUM_MD5, digests, computed);
   if (g_settings.checksums[CHECKSUM_CRC32]) {
     if (computed.on[CHECKSUM_CRC32]) {
