@@ -151,6 +151,20 @@ def output_lines(argv, env):
     return proc.stdout.count(b"\n")
 
 
+def make_program_path():
+    """20 folders of 250 executable files each; "target" is in folders 3, 11 and 19."""
+    folders = [os.path.join(ROOT, "progpath", "p%02d" % i) for i in range(20)]
+    for i, folder in enumerate(folders):
+        make_files(folder, 250, prefix="prog")
+        if i in (3, 11, 19):
+            target = os.path.join(folder, "target")
+            if not os.path.exists(target):
+                with open(target, "wb") as f:
+                    f.write(b"#!/bin/sh\n")
+                os.chmod(target, 0o755)
+    return folders
+
+
 def windows_path(path):
     return "C:" + path.replace("/", "\\")
 
@@ -195,6 +209,8 @@ def cases(molquen, tree, base_env, years):
     big100k = os.path.join(ROOT, "big100k")
     color_env = dict(base_env, COLORDIR=color_definitions())
     have_tree = shutil.which("tree") is not None
+    program_env = dict(base_env, PATH=":".join(make_program_path()))
+    which = shutil.which("which") or "/usr/bin/which"
     recursive = [
         ("molquen /S", [molquen, "/S", windows_path(tree)]),
         ("du -s", ["du", "-s", tree]),
@@ -244,6 +260,10 @@ def cases(molquen, tree, base_env, years):
             ("molquen color", [molquen, "/R:*ANSI", windows_path(big100k)], color_env),
             ("molquen plain", [molquen, windows_path(big100k)]),
         ], targets=[("molquen plain", 1.1)], note="COLORDIR with 50 extensions, txt last"),
+        "program-path": Case([
+            ("molquen /PathE", [molquen, "/PathE", "target"], program_env),
+            ("which -a", [which, "-a", "target"], program_env),
+        ], note="PATH of 20 folders holding 5,000 programs"),
         "examine-10k": Case([
             ("molquen /@ /I", [molquen, "/@", "/I", windows_path(big10k)]),
             ("molquen plain", [molquen, windows_path(big10k)]),
@@ -342,6 +362,27 @@ def check_targets(label0, pairs, limits, times, labels):
     return failed
 
 
+def status_calls(argv, env):
+    """The status queries of a run (strace -c: stat, lstat, fstatat, statx), or None."""
+    strace = shutil.which("strace")
+    if strace is None:
+        return None
+    report = os.path.join(ROOT, ".strace-report-%d" % os.getpid())
+    names = ("stat", "lstat", "newfstatat", "fstatat64", "statx")
+    proc = subprocess.run([strace, "-f", "-c", "-e", "trace=" + ",".join(names), "-o", report]
+                          + argv, cwd=ROOT, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    if proc.returncode != 0:
+        return None
+    calls = 0
+    with open(report) as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 5 and words[-1] in names:
+                calls += int(words[3])
+    return calls
+
+
 def run_case(name, case, base_env, repeat):
     print("== %s (median of %d paired rounds)%s" %
           (name, repeat, "  [%s]" % case.note if case.note else ""))
@@ -362,6 +403,11 @@ def run_case(name, case, base_env, repeat):
             calls = open_calls(argv, env)
             if calls is not None:
                 print("  %-18s %7d open calls, %.3f per row" % (label, calls, calls / rows))
+    if name == "program-path":
+        for label, argv, env in commands:
+            calls = status_calls(argv, env)
+            if calls is not None:
+                print("  %-18s %7d status queries for 20 folders" % (label, calls))
     failed = 0
     if case.row_bytes_limit is not None:
         verdict = "met" if row_bytes <= case.row_bytes_limit else "NOT MET"

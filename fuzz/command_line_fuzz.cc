@@ -16,7 +16,9 @@
 
 static std::jmp_buf g_exit_jump;
 
-static void jump_back(int) { std::longjmp(g_exit_jump, 1); }
+static void jump_back(int) {
+  std::longjmp(g_exit_jump, 1);
+}
 
 static FILE* null_stream() {
   static FILE* sink = std::fopen("/dev/null", "w");
@@ -36,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int pass = 0; pass <= 1; ++pass) {
       bool given = false;
       for (uint32_t i = 1; i < arguments.count; ++i) {
-        // Output redirection would create files: leave it out.
+        // Output redirection and the help customization would create files: leave them out.
         if (arguments.items[i][0] == '/' && arguments.items[i][1] == '>') continue;
+        if (std::strncmp(arguments.items[i], "/??=", 4) == 0) continue;
         dispatch_argument(arguments.items[i], pass, &given);
       }
     }

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   release_listing_rows();
   set_direct_mode(false);
   const ListingRow* row = build_row(name);
-  RowWidths widths = {static_cast<uint32_t>(name.size()), 3, static_cast<uint32_t>(name.size())};
+  uint32_t shown = static_cast<uint32_t>(name.size());
+  RowWidths widths = {shown, 3, shown, shown};
   std::FILE* sink_file = std::tmpfile();
   for (int mode = 0; mode < 4; ++mode) {
     g_settings.justify_names = mode & 1;

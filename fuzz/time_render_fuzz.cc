@@ -33,21 +33,21 @@ void check_row(const ListingRow* row, bool fields_shown) {
   if (std::strlen(row->text) != row->write_pos) std::abort();
   if (row->write_pos > 2000) std::abort();
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    const FieldSpan& span = row->slots[slot];
+    const FieldSpan& span = row_span(row, slot);
     if (span.start == EMPTY_SPAN) continue;
     if (span.length < 0 || span.start + static_cast<uint32_t>(span.length) > row->write_pos)
       std::abort();
   }
   for (int stamp : STAMPS) {
-    const FieldSpan& span = row->slots[stamp];
+    const FieldSpan& span = row_span(row, stamp);
     if (span.start == EMPTY_SPAN) continue;
     for (int piece = stamp - 4; piece < stamp; ++piece) {
-      const FieldSpan& p = row->slots[piece];
+      const FieldSpan& p = row_span(row, piece);
       if (p.start == EMPTY_SPAN) continue;
       if (p.start < span.start || p.start + p.length > span.start + span.length) std::abort();
     }
   }
-  if (fields_shown && row->slots[WRITE_STAMP].length <= 0) std::abort();
+  if (fields_shown && row_span(row, WRITE_STAMP).length <= 0) std::abort();
 }
 
 }  // namespace

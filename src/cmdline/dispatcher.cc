@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmdline/help_system.h"
 #include "cmdline/option_handlers.h"
 #include "cmdline/option_table.h"
 #include "cmdline/plain_arguments.h"
 #include "cmdline/settings.h"
+#include "cmdline/shell_habits.h"
 #include "cmdline/tokenizer.h"
 #include "control/ascii.h"
 #include "control/console_output.h"
@@ -59,8 +61,7 @@ void append_echo(const char* text) {
   size_t add = std::strlen(shown) + 3;
   void* grown = counted_realloc(g_echo, g_echo_length + add + 1);
   if (!grown) {
-    print_message(
-        "Can't accumulate /D:C because of memory allocation error. Try removing /D:C\n");
+    print_message("Can't accumulate /D:C because of memory allocation error. Try removing /D:C\n");
     fatal_exit();
   }
   g_echo = static_cast<char*>(grown);
@@ -80,18 +81,21 @@ void plain_argument(char* text, int pass, bool* path_given) {
     return;
   }
   if (g_settings.help_state == 1) {
-    if (text[0] == '*') help_for_switch(text);
+    if (text[0] == '*') show_help_selection(text);
     return;
   }
   if (g_settings.help_state == 2 || g_settings.help_state == 3) {
-    help_customization_word(text);
+    apply_help_customization(text);
     return;
   }
   if (pass == 1) {
+    take_long_option(text);
     check_plain_argument(text);
     *path_given = true;
   } else {
-    if (!g_settings.search_app_paths) walk_argument(text, nullptr, 0);
+    // In the program search a plain argument is a search pattern, which the base folders and
+    // the App Paths scan apply; walking it as well would list the current folder twice.
+    if (!g_settings.pattern_search_mode) walk_argument(text, nullptr, 0);
     *path_given = true;
   }
 }
@@ -128,11 +132,17 @@ void illegal_argument(const char* text) {
   usage_error("Illegal argument: %s\n", masked_argument(text));
 }
 
-int current_pass() { return g_current_pass; }
+int current_pass() {
+  return g_current_pass;
+}
 
-void open_pattern_list() { g_pattern_list_open = true; }
+void open_pattern_list() {
+  g_pattern_list_open = true;
+}
 
-const char* argument_echo() { return g_echo ? g_echo : ""; }
+const char* argument_echo() {
+  return g_echo ? g_echo : "";
+}
 
 void release_argument_echo() {
   counted_free(g_echo);
@@ -168,7 +178,7 @@ void dispatch_argument(char* text, int pass, bool* path_given) {
   if (text[1] == '\0') usage_error("Missing argument after /\n");
   OptionArg option = split_option(text);
   if (g_settings.help_state == 1) {
-    help_for_switch(text);
+    show_help_selection(text);
     return;
   }
   if (pass == 2)

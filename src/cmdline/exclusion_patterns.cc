@@ -17,6 +17,12 @@ PatternList* append_pattern(PatternQueue* queue, const char* text, unsigned flag
   return node;
 }
 
+void add_search_list_pattern(const char* pattern) {
+  unsigned path_matters = pattern[0] == '\\' ? 1 : 0;
+  if (path_matters && !pattern[1]) return;
+  append_pattern(&g_settings.search_list, pattern + path_matters, path_matters);
+}
+
 bool add_exclusion_pattern(const char* argument, bool list_open, int pass) {
   const char* close = list_open ? std::strchr(argument, ']') : nullptr;
   if (close) list_open = false;

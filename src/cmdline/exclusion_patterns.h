@@ -13,5 +13,10 @@ struct PatternList;
 // new open-list flag.
 bool add_exclusion_pattern(const char* word, bool list_open, int pass);
 
+// Adds `pattern` to the search list (/P: and the plain arguments of the program search). A
+// leading backslash makes the path matter: it is removed and the node's flag is set, so that
+// the pattern is tested with the entry's full path. A pattern of a lone backslash adds nothing.
+void add_search_list_pattern(const char* pattern);
+
 // Appends a counted copy of `text` as a new node at the end of `queue`; returns the node.
 PatternList* append_pattern(PatternQueue* queue, const char* text, unsigned flag);

@@ -1,8 +1,9 @@
+#include "cmdline/help_table_form.h"
 #include "cmdline/help_tables.h"
 
 // Option lines put the switch in a column of 12 characters; letter tables in continuation lines
 // start with a label word or 13 blanks and give two letters with their meanings per line.
-const char* const BRIEF_HELP_TABLE[] = {
+constexpr const char* const BRIEF_HELP_TABLE[] = {
     "MOLQUEN [arguments] [drive:][path][filename1...]",
     "",
     "/?          Brief help (this list).",
@@ -21,7 +22,7 @@ const char* const BRIEF_HELP_TABLE[] = {
     "             C compressed         E encrypted",
     "/C          Show the compression percentage of compressed files.",
     "/F          Show one full path per line and nothing else.",
-    "/J          Justify the names: the extensions line up in one column.",
+    "/J          Justify: the paths are aligned to the right, the names start in one column.",
     "/O:order    Sort by the letters of order (- before a letter reverses it).",
     "order        G folders first      N name",
     "             E extension          P path",
@@ -37,3 +38,17 @@ const char* const BRIEF_HELP_TABLE[] = {
 
 static_assert(sizeof(BRIEF_HELP_TABLE) / sizeof(BRIEF_HELP_TABLE[0]) == BRIEF_HELP_LINES + 1,
               "the brief help has 29 lines and an end marker");
+
+namespace {
+
+constexpr const char* const BRIEF_HELP_KEYS[] = {"/?",  "/??", "/??-", "/[!", "/[S", "/[D",
+                                                 "/3",  "/A",  "/A:",  "/C",  "/F",  "/J",
+                                                 "/O:", "/S",  "/T[+", "/V",  "/V:"};
+
+static_assert(BRIEF_HELP_TABLE[0][0] == 'M' && !BRIEF_HELP_TABLE[1][0] &&
+                  help_entries_follow(BRIEF_HELP_TABLE, 2, BRIEF_HELP_LINES, 5, BRIEF_HELP_KEYS,
+                                      sizeof BRIEF_HELP_KEYS / sizeof BRIEF_HELP_KEYS[0]),
+              "the brief help keeps its structure: usage, the help switches, an empty line and "
+              "the short entries in order, with their letter tables");
+
+}  // namespace

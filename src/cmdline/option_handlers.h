@@ -12,6 +12,10 @@ OptionResult option_pause_always(const OptionArg& option);  // /+P
 OptionResult option_pause_never(const OptionArg& option);   // /-P
 OptionResult option_output(const OptionArg& option);        // />n, />:file
 
+// options_duty.cc: statistics, the duty cycle and the priorities.
+OptionResult option_statistics(const OptionArg& option);  // /Y, /Y:T, /Y:P, /Y:S
+OptionResult option_duty_cycle(const OptionArg& option);  // /D:run,sleep[,class[,thread]]
+
 // options_selection.cc: attributes, pattern lists, ranges, base folders and matching switches.
 OptionResult option_attributes(const OptionArg& option);       // /A, /A:letters
 OptionResult option_pattern_range(const OptionArg& option);    // /[!, /[D, /[S, /[\ .
@@ -23,6 +27,9 @@ OptionResult option_regex_mode(const OptionArg& option);       // /R, /R:*
 OptionResult option_short_names(const OptionArg& option);      // /~
 OptionResult option_list_all(const OptionArg& option);         // /* alone
 OptionResult option_named_folders(const OptionArg& option);    // /\ alone
+
+// options_aliases.cc: the directory aliases.
+OptionResult option_aliases(const OptionArg& option);  // /.:?def, /.:-, /.:file, /.:
 
 // options_recursion.cc: recursion depth and start, junctions, hidden folders.
 OptionResult option_recursion(const OptionArg& option);        // /S, /S:n, /S:+n

@@ -12,8 +12,8 @@ static const OptionLetter OPTION_LETTERS[] = {
     {'(', {option_format}},
     {'{', {option_format}},
     {'C', {option_compression}},
-    {'.', {option_junction_targets}},
-    {'D', {option_error_codes, option_debug_letters, option_color_disabled}},
+    {'.', {option_junction_targets, option_aliases}},
+    {'D', {option_error_codes, option_duty_cycle, option_debug_letters, option_color_disabled}},
     {'~', {option_short_names}},
     {'E', {option_error_level, option_upper_case}},
     {'>', {option_output}},
@@ -50,7 +50,7 @@ static const OptionLetter OPTION_LETTERS[] = {
     {'V', {option_vertical}},
     {'W', {option_wide}},
     {'X', {option_short_name_column}},
-    {'Y', {}},
+    {'Y', {option_statistics}},
     {'Z', {option_truncate_names}},
 };
 static_assert(sizeof(OPTION_LETTERS) / sizeof(OPTION_LETTERS[0]) == 47, "47 option letters");

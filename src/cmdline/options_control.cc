@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cmdline/help_system.h"
 #include "cmdline/help_tables.h"
 #include "cmdline/option_handlers.h"
 #include "cmdline/options_values.h"
@@ -9,18 +10,26 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 
-// /? prints the banner in pass 1 and shows the brief help in pass 2, ending the run. The full,
-// customized and per-switch help come with the help system and are refused until then.
+// The help switches. Pass 1 prints the banner and enters the per-switch help (/???) or the
+// customization (/??=); pass 2 shows the brief (/?), full (/??) or customized (/??-) help.
 OptionResult option_help(const OptionArg& option) {
-  static const char* const LATER_TYPES[] = {"?", "?-", "?=", "??"};
   if (current_pass() == 1) {
     print_banner();
-    if (option.value)
-      for (const char* type : LATER_TYPES)
-        if (std::strcmp(option.value, type) == 0) illegal_argument(option.text);
+    if (option.value && std::strcmp(option.value, "?=") == 0) g_settings.help_state = 2;
+    if (option.value && std::strcmp(option.value, "??") == 0) g_settings.help_state = 1;
     return OPTION_TAKEN;
   }
-  if (!option.value) usage_error(nullptr);
+  if (!option.value) {
+    set_current_help_table(BRIEF_HELP_TABLE);
+    usage_error(nullptr);
+  }
+  if (std::strcmp(option.value, "?") == 0) {
+    set_current_help_table(FULL_HELP_TABLE);
+    usage_error(nullptr);
+  }
+  if (std::strcmp(option.value, "?-") == 0) show_help_selection(nullptr);
+  if (std::strcmp(option.value, "?=") == 0 || std::strcmp(option.value, "??") == 0)
+    return OPTION_TAKEN;
   usage_error("Invalid help type: %s\n", option.value);
 }
 
@@ -28,8 +37,9 @@ OptionResult option_help(const OptionArg& option) {
 // between the abort and the orderly exit.
 OptionResult option_debug_letters(const OptionArg& option) {
   if (!option.value || !*option.value) return OPTION_NOT_MINE;
+  // A value that begins with a digit and holds no "," is no duty cycle: its letters are wrong.
   char first = ascii_upper(*option.value);
-  if (first < 'A' || first > 'Z') return OPTION_NOT_MINE;
+  if ((first < 'A' || first > 'Z') && !is_decimal_digit(first)) return OPTION_NOT_MINE;
   for (const char* p = option.value; *p; ++p) {
     switch (ascii_upper(*p)) {
       case 'P':

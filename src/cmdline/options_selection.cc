@@ -36,7 +36,7 @@ void for_each_piece(const char* text, void (*add)(const char* piece)) {
 }
 
 void add_search_pattern(const char* piece) {
-  append_pattern(&g_settings.search_list, piece, 0);
+  add_search_list_pattern(piece);
 }
 
 void add_extension_pattern(const char* extension) {

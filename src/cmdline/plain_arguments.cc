@@ -52,7 +52,7 @@ bool walked_as_folder(const char* text) {
 
 void check_plain_argument(const char* text) {
   if (g_settings.pattern_search_mode) {
-    append_pattern(&g_settings.search_list, text, 0);
+    add_search_list_pattern(text);
     return;
   }
   const char* grep = std::strstr(text, "::");
@@ -79,8 +79,3 @@ void check_regular_arguments() {
 void add_pattern_list_word(char* text) {
   add_exclusion_pattern(text, true, 1);
 }
-
-// Per-switch help and the help customization come with the help system; until then the states
-// that lead here are never entered.
-void help_for_switch(const char*) {}
-void help_customization_word(const char*) {}

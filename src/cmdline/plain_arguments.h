@@ -1,4 +1,4 @@
-// Plain (non-option) arguments in passes 1 and 2, and the help hooks they reach.
+// Plain (non-option) arguments in passes 1 and 2.
 #pragma once
 
 // Pass 1: a "::" pattern is checked (a bad one ends the run); in pattern-search mode the text
@@ -10,7 +10,3 @@ void check_plain_argument(const char* text);
 void check_regular_arguments();
 // A word of an open /[! list (pass 1 adds it to the exclusion list).
 void add_pattern_list_word(char* text);
-// Help for one switch or "*pattern" while per-switch help is on.
-void help_for_switch(const char* text);
-// One word of the help customization.
-void help_customization_word(const char* text);

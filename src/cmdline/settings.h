@@ -150,8 +150,8 @@ struct Settings {
   bool show_hidden_errors = false;
   bool echo_arguments = false;
   int stats_timer = 0;
-  int duty_run_ms = 0;
-  int duty_sleep_ms = 0;
+  uint32_t duty_run_ms = 0;  // the duty cycle is on when it is not 0
+  uint32_t duty_sleep_ms = 0;
   bool has_priority_class = false;
   uint32_t priority_class = 0;
   bool has_thread_priority = false;

@@ -1,10 +1,13 @@
 #include "control/console_output.h"
 
 #include <cstdarg>
+#include <string>
 
+#include "control/display_text.h"
 #include "control/driver.h"
 #include "control/failure.h"
 #include "output/color_console.h"
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 
@@ -41,11 +44,32 @@ void query_console() {
   }
 }
 
+// Messages name files: on a terminal each of their lines gets the safe form of a listed name.
 void print_message(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(message_stream(), format, args);
+  FILE* out = message_stream();
+  if (!stream_is_terminal(out)) {
+    std::vfprintf(out, format, args);
+    va_end(args);
+    return;
+  }
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
   va_end(args);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    line.resize(make_terminal_safe(line.data()));
+    std::fputs(line.c_str(), out);
+    if (end == std::string::npos) break;
+    std::fputc('\n', out);
+    start = end + 1;
+  }
 }
 
 [[noreturn]] static void end_at_line_limit() {
@@ -59,6 +83,7 @@ static void paging_prompt() {
   std::fflush(stdout);
   int key = read_key_unechoed();
   if (key == 3) {
+    note_interrupt_key();
     restore_color_and_stop_restores();
     fatal_exit();
   }
@@ -72,7 +97,14 @@ static void paging_prompt() {
   std::fputs("\n", stdout);
 }
 
+void end_if_reader_gone() {
+  if (!std::ferror(stdout) || flush_standard_output()) return;
+  if (last_error() == ERROR_BROKEN_PIPE) exit_process(LISTING_NOT_WRITTEN);
+}
+
 void paging_check(uint32_t width) {
+  // A reader that went away takes nothing more: the walk stops at the next line.
+  if (g_output.redirected) end_if_reader_gone();
   if (g_output.redirected || !g_output.console_available) {
     uint32_t before = g_output.lines_written++;
     if (before >= g_output.line_limit) end_at_line_limit();

@@ -32,6 +32,13 @@ void init_output_streams();
 // Reads the console facts once; remembers the failure code when there is no console.
 void query_console();
 
+// The status of a run whose listing could not be written (a full disk, a closed pipe).
+constexpr int LISTING_NOT_WRITTEN = 3;
+// Ends the run quietly with LISTING_NOT_WRITTEN once a write to standard output has failed
+// because its reader went away (a closed pipe while SIGPIPE is ignored): that is the normal end
+// of a listing that nobody reads any more. Any other write failure is left to the end of the run.
+void end_if_reader_gone();
+
 // Counts the line about to be printed (`width` characters, 0 when unknown): ends the run at the
 // line limit, shows the paging prompt at the end of a screen.
 void paging_check(uint32_t width);

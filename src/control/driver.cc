@@ -5,18 +5,23 @@
 
 #include "cmdline/dispatcher.h"
 #include "cmdline/exclusion_patterns.h"
+#include "cmdline/help_system.h"
 #include "cmdline/plain_arguments.h"
 #include "cmdline/selection_implications.h"
 #include "cmdline/settings.h"
+#include "cmdline/shell_habits.h"
 #include "cmdline/tokenizer.h"
 #include "control/console_output.h"
+#include "control/duty_cycle.h"
 #include "control/error_level.h"
 #include "control/failure.h"
 #include "control/locale_setup.h"
 #include "control/memory.h"
 #include "control/run_clock.h"
+#include "diag/statistics.h"
 #include "discovery/junction_guard.h"
 #include "discovery/walk.h"
+#include "facts/checksum_reader.h"
 #include "match/assign_matchers.h"
 #include "match/wildcard.h"
 #include "output/color_console.h"
@@ -30,6 +35,8 @@
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/time.h"
+#include "sources/aliases.h"
+#include "sources/program_search.h"
 
 namespace {
 
@@ -50,6 +57,7 @@ void start_up() {
   start_run_clock();
   init_output_streams();
   set_up_locale();
+  set_usage_hint(path_hint);
   time_zone_information(&g_time_zone);
   g_arguments = split_command_line(command_line());
   dispatch_pass(0);
@@ -100,20 +108,22 @@ void checks_and_set_up() {
   check_regular_arguments();
   validate_color_patterns();
   apply_selection_implications();
+  set_up_clock();
   validate_output_settings();
   if (!g_output.console_available && !g_output.redirected &&
       (g_settings.pause_each_screen || g_settings.wide_console_buffer))
     print_message("Can't get screen dimensions required for /P, /V or /W: %s\n",
                   format_system_error(g_output.console_error));
+  set_up_delay_and_priorities();
 }
 
 void listing_phase() {
   if (g_settings.help_state == 1) return;
   dispatch_pass(2);
-  for (PatternList* base = g_settings.base_folder_list.head; base; base = base->next) {
-    walk_argument(base->pattern, nullptr, 0);
-    g_path_given = true;
-  }
+  // /??= without a customization word shows the customization state and ends the run.
+  if (g_settings.help_state == 2) show_help_selection("");
+  if (walk_base_folders()) g_path_given = true;
+  scan_app_paths(&g_path_given);
   if (!g_path_given && g_settings.list_all_by_default && g_settings.help_state == 0) {
     walk_argument("*", nullptr, 0);
     g_path_given = true;
@@ -122,6 +132,7 @@ void listing_phase() {
   print_volume_header();
   flush_listing();
   print_summary(g_path_given);
+  print_statistics();
 }
 
 void release_patterns(PatternQueue* queue) {
@@ -147,16 +158,20 @@ void release_ranges(RangeFilter** list) {
 
 void global_cleanup() {
   release_argument_echo();
+  release_aliases();
   counted_free(g_settings.time_fields);
   g_settings.time_fields = nullptr;
   counted_free(g_settings.version_types);
   g_settings.version_types = nullptr;
   if (g_settings.sort_order != DEFAULT_SORT_ORDER) counted_free(g_settings.sort_order);
   g_settings.sort_order = const_cast<char*>(DEFAULT_SORT_ORDER);
+  release_checksum_buffer();
   counted_free(g_settings.output_format);
   g_settings.output_format = nullptr;
   counted_free(g_settings.attribute_letters);
   g_settings.attribute_letters = nullptr;
+  counted_free(g_settings.duplicate_key);
+  g_settings.duplicate_key = nullptr;
   release_argument_vector(&g_arguments);
   release_color_table();
   release_listing_rows();
@@ -181,10 +196,12 @@ void run_program() {
   if (g_settings.echo_arguments) std::printf("Command line: %s\n", argument_echo());
   global_cleanup();
   int status = compute_error_level(0);
-  // A listing that could not be written (a full disk, a closed output) is no success.
+  // A listing that could not be written (a full disk, a closed output) is no success; a reader
+  // that went away ends the listing without a word, as the signal of a closed pipe would.
   if (!flush_standard_output()) {
-    std::fprintf(stderr, "Unable to write the listing: %s\n", format_system_error(last_error()));
-    status = 3;
+    if (last_error() != ERROR_BROKEN_PIPE)
+      std::fprintf(stderr, "Unable to write the listing: %s\n", format_system_error(last_error()));
+    status = LISTING_NOT_WRITTEN;
   }
   pause_before_exit();
   exit_process(status);

@@ -19,6 +19,11 @@ static char* g_last_error_text = nullptr;
 static bool g_banner_due = true;
 static const char* const* g_help_table = BRIEF_HELP_TABLE;
 static int g_help_wrap_width = 0;
+static const char* (*g_usage_hint)() = nullptr;
+
+void set_usage_hint(const char* (*hint)()) {
+  g_usage_hint = hint;
+}
 
 const char* format_system_error(uint32_t code) {
   // A code without a text of its own still gets a readable message.
@@ -83,6 +88,11 @@ void usage_error(const char* format, ...) {
     va_start(args, format);
     std::vfprintf(message_stream(), format, args);
     va_end(args);
+    const char* hint = g_usage_hint ? g_usage_hint() : "";
+    if (*hint) {
+      paging_check(0);
+      std::fputs(hint, message_stream());
+    }
   }
   std::fflush(message_stream());
   pause_before_exit();

@@ -17,6 +17,10 @@ const char* format_system_error(uint32_t code);
 // the help table are shown.
 [[noreturn]] void usage_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A line that usage errors with a message print after it (nullptr: none); `hint` returns the
+// line with its "\n", or "".
+void set_usage_hint(const char* (*hint)());
+
 // Prints the version banner unless it was printed already.
 void print_banner();
 

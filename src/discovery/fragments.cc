@@ -7,6 +7,7 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "diag/stat_timers.h"
 #include "discovery/examination.h"
 #include "output/listing_rows.h"
 #include "platform/errors.h"
@@ -51,6 +52,9 @@ void release_fragment_text(FragmentText* fragments) {
 }
 
 void read_fragments(const ExaminationHandle* handle) {
+  FormatPause facts;
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_FRAGMENTS, TIMER_START);
   bool pairs = g_settings.fragment_display == 1;
   FragmentText fragments;
   start_fragment_text(&fragments);
@@ -65,6 +69,7 @@ void read_fragments(const ExaminationHandle* handle) {
         print_message("Can not Print allocation map: %s\n", format_system_error(error));
       emit_field(FRAGMENTS, "%6s ", "");
       release_fragment_text(&fragments);
+      if (timed) run_timer(TIMER_FRAGMENTS, TIMER_STOP);
       return;
     }
     ++count;
@@ -73,6 +78,7 @@ void read_fragments(const ExaminationHandle* handle) {
                            extent.next_vcn - extent.starting_vcn);
     if (last || extent.next_vcn <= vcn) break;
   }
+  if (timed) run_timer(TIMER_FRAGMENTS, TIMER_STOP);
   if (pairs) {
     end_fragment_pairs(&fragments);
     emit_field(FRAGMENTS, "%s ", fragments.text);

@@ -10,6 +10,7 @@
 #include "control/error_level.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "diag/stat_timers.h"
 #include "discovery/entry_facts.h"
 #include "discovery/junction_guard.h"
 #include "discovery/recursion.h"
@@ -21,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/paths.h"
+#include "sources/aliases.h"
 
 SearchRoot* g_search_roots = nullptr;
 
@@ -39,6 +41,7 @@ struct WalkBuffers {
   char regular_pattern[PATH_BUFFER];
   char color_filter[PATH_BUFFER];
   char given_name[PATH_BUFFER];
+  char aliased[PATH_BUFFER];
   PathParts parts;
   FindData data;
 };
@@ -48,9 +51,10 @@ struct WalkBuffers {
 // entry data starts cleared because a failed first search leaves it as it was.
 WalkBuffers* new_walk_buffers() {
   WalkBuffers* b = static_cast<WalkBuffers*>(counted_alloc(sizeof(WalkBuffers)));
-  char* texts[] = {b->search_text, b->resolved,        b->search_path,  b->full_path,
-                   b->expanded,    b->regular_pattern, b->color_filter, b->given_name,
-                   b->parts.drive, b->parts.folder,    b->parts.name,   b->parts.extension};
+  char* texts[] = {b->search_text,    b->resolved,        b->search_path,  b->full_path,
+                   b->expanded,       b->regular_pattern, b->color_filter, b->given_name,
+                   b->aliased,        b->parts.drive,     b->parts.folder, b->parts.name,
+                   b->parts.extension};
   for (char* text : texts) text[0] = '\0';
   b->data = FindData{};
   return b;
@@ -255,7 +259,12 @@ void walk_for_totals(EntryCursor* cursor, const ChildSource& source, uint32_t de
   if (met) add_entry(met, entry->data);
   cursor_hold_rest(cursor);
   WalkTotals child;
-  if (!walk_folder_for_totals(source, entry->data, depth, &child)) return;
+  // The subfolder's walk times its own scan: this folder's interval pauses meanwhile.
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_GATHER, TIMER_STOP);
+  bool walked = walk_folder_for_totals(source, entry->data, depth, &child);
+  if (timed) run_timer(TIMER_GATHER, TIMER_START);
+  if (!walked) return;
   entry->folder_count = child.count;
   entry->size = child.bytes;
   entry->size_from_walk = true;
@@ -307,6 +316,37 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
   cursor_close(&cursor);
 }
 
+// The text of a path argument to search: its alias applied and, at the top level, its dot runs
+// expanded. Returns nullptr after reporting a path that becomes too long.
+const char* argument_text(WalkBuffers* b, const char* path, uint32_t depth) {
+  const char* text = path;
+  if (depth == 0) {
+    AliasResult alias = apply_alias(path, b->aliased, PATH_BUFFER);
+    if (alias == ALIAS_TOO_LONG) {
+      report_path_error(path, ERROR_INVALID_NAME);
+      return nullptr;
+    }
+    if (alias == ALIAS_APPLIED) text = b->aliased;
+  }
+  // A subfolder's search path is made of real names, already expanded in the parent; a folder
+  // that is really named "..." must not send the walk up the tree.
+  if (depth == 0 && std::strstr(text, "...")) {
+    if (!expand_dot_runs(text, b->expanded)) {
+      report_path_error(path, ERROR_INVALID_NAME);
+      return nullptr;
+    }
+    return b->expanded;
+  }
+  if (std::strlen(text) > static_cast<size_t>(MAX_PATH_CHARS)) {
+    // A subfolder past the path limit is cut here with its whole subtree: a loss of entries
+    // that /D:! must see, as it sees a path that finds nothing.
+    report_path_error(path, ERROR_INVALID_NAME);
+    if (g_settings.errorlevel_code_count > 0) not_found_exit(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  return text;
+}
+
 }  // namespace
 
 WalkTotals walk_argument(const char* path, const char* annotation, uint32_t depth) {
@@ -314,25 +354,14 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   // The loop guard remembers the folders entered through links for one top-level walk.
   if (depth == 0) reset_junction_guard();
   WalkBuffers* b = new_walk_buffers();
-  const char* text = path;
-  // A subfolder's search path is made of real names, already expanded in the parent; a folder
-  // that is really named "..." must not send the walk up the tree.
-  if (depth == 0 && std::strstr(path, "...")) {
-    if (!expand_dot_runs(path, b->expanded)) {
-      report_path_error(path, ERROR_INVALID_NAME);
-      counted_free(b);
-      return totals;
-    }
-    text = b->expanded;
-  } else if (std::strlen(path) > static_cast<size_t>(MAX_PATH_CHARS)) {
-    // A subfolder past the path limit is cut here with its whole subtree: a loss of entries
-    // that /D:! must see, as it sees a path that finds nothing.
-    report_path_error(path, ERROR_INVALID_NAME);
-    if (g_settings.errorlevel_code_count > 0) not_found_exit(ERROR_INVALID_NAME);
+  const char* text = argument_text(b, path, depth);
+  if (!text) {
     counted_free(b);
     return totals;
   }
 
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_GATHER, TIMER_START);
   bounded_format(b->search_text, PATH_BUFFER, "%s", text);
   // A subfolder's search path ends in the walk's pattern: when that has wildcards it is never
   // a folder to enter (on Linux a folder may really be named "*", and its parent would then be
@@ -375,11 +404,55 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   } else {
     scan_entries(search, data, b, names, annotation, depth, detail, track, &totals);
   }
+  if (timed) run_timer(TIMER_GATHER, TIMER_STOP);
   if (!g_settings.folder_totals_needed)
     walk_subfolders(source, depth);
   else
     walk_unmet_subfolders(source, depth, &met, &totals);
   release_entry_list(&met);
+  counted_free(b);
+  return totals;
+}
+
+WalkTotals walk_folder_entry(const char* folder, const char* name) {
+  WalkTotals totals = {0, 0};
+  WalkBuffers* b = new_walk_buffers();
+  const char* text = argument_text(b, folder, 0);
+  size_t length = text ? std::strlen(text) : 0;
+  char last = length ? text[length - 1] : '\\';
+  const char* separator = last == '\\' || last == '/' || last == ':' ? "" : "\\";
+  if (text &&
+      length + std::strlen(separator) + std::strlen(name) > static_cast<size_t>(MAX_PATH_CHARS)) {
+    report_path_error(folder, ERROR_INVALID_NAME);
+    text = nullptr;
+  }
+  if (!text) {
+    counted_free(b);
+    return totals;
+  }
+  bounded_format(b->search_text, PATH_BUFFER, "%s%s%s", text, separator, name);
+  uint32_t resolved = full_path_name(b->search_text, b->resolved, PATH_BUFFER);
+  bool is_resolved = resolved > 0 && resolved < PATH_BUFFER;
+  if (is_resolved) {
+    split_path(b->resolved, &b->parts);
+    add_search_root(b->parts);
+  }
+  int display = g_settings.path_display;
+  bool full_form = display == 3 || display == 4 || display == 5;
+  bounded_format(b->search_path, PATH_BUFFER, "%s",
+                 is_resolved && full_form ? b->resolved : b->search_text);
+  NamePatterns names = prepare_name_patterns(b, b->search_text, full_form);
+  FindData* data = &b->data;
+  FindSearch* search = find_first(b->search_path, data);
+  if (g_settings.trace)
+    std::printf("%5u>Begin search. FindFirstFile(%s)=%08lX(%s)\n", TRACE_BEGIN, b->search_text,
+                search ? 1ul : 0xFFFFFFFFul, search ? data->name : "n/a");
+  // A folder without the name is no failure: the search of its whole contents would have
+  // found nothing either.
+  if (!search && last_error() != ERROR_FILE_NOT_FOUND)
+    report_not_found(b->search_path);
+  else if (search)
+    scan_entries(search, data, b, names, nullptr, 0, FIND_FULL, nullptr, &totals);
   counted_free(b);
   return totals;
 }

@@ -21,4 +21,10 @@ extern SearchRoot* g_search_roots;
 // fails towards its caller: problems are reported and the walk returns what it counted.
 WalkTotals walk_argument(const char* path, const char* annotation, uint32_t depth);
 
+// Lists the entry `name` (a name without wildcards) of the base folder `folder` as the walk of
+// the folder with the search list would list it, with one lookup of that name instead of a read
+// of the whole folder. The folder's alias applies; a folder that holds no such entry is not
+// reported; nothing below the folder is walked.
+WalkTotals walk_folder_entry(const char* folder, const char* name);
+
 void release_search_roots();

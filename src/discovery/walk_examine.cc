@@ -2,6 +2,7 @@
 
 #include "cmdline/settings.h"
 #include "discovery/examination.h"
+#include "output/path_shortening.h"
 #include "platform/limits.h"
 
 namespace {
@@ -50,7 +51,8 @@ void emit_entry_streams(WalkEntry* entry) {
   char path[MAX_PATH_CHARS + 1];
   char name[MAX_NAME_CHARS + 1];
   shown_path_and_name(entry, path, name);
-  read_streams(&entry->handle, &entry->handle_times, &entry->data, entry->full_path, path, name);
+  const char* shown = shorten_path(entry->ftp, path, name);
+  read_streams(&entry->handle, &entry->handle_times, &entry->data, entry->full_path, shown, name);
 }
 
 void release_entry(WalkEntry* entry) {

@@ -3,15 +3,19 @@
 #include "cmdline/settings.h"
 #include "control/bounded_copy.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
 #include "control/failure.h"
 #include "control/memory.h"
 #include "discovery/examination.h"
 #include "discovery/walk_entry.h"
+#include "output/attribute_column.h"
+#include "output/checksum_columns.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
 #include "output/name_text.h"
+#include "output/path_shortening.h"
 #include "output/size_column.h"
 #include "output/size_format.h"
 #include "output/time_render.h"
@@ -74,8 +78,13 @@ void emit_compression(const WalkEntry* entry) {
   uint64_t compressed = size;
   uint32_t kind = SIZE_NO_ATTRIBUTES;
   uint32_t attributes = entry->data.attributes;
-  if (!entry->ftp && (attributes & FILE_ATTRIBUTE_COMPRESSED) &&
-      compressed_file_size(entry->full_path, &compressed)) {
+  bool read_compressed;
+  {
+    FormatPause facts;
+    read_compressed = !entry->ftp && (attributes & FILE_ATTRIBUTE_COMPRESSED) &&
+                      compressed_file_size(entry->full_path, &compressed);
+  }
+  if (read_compressed) {
     kind = attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
   } else {
     compressed = size;
@@ -96,7 +105,12 @@ void emit_links(const WalkEntry* entry) {
 void emit_owner(const WalkEntry* entry) {
   if (!g_settings.show_owner) return;
   char owner[2 * MAX_NAME_CHARS + 2];
-  if (entry->ftp || !read_owner(entry->full_path, owner, sizeof owner)) std::strcpy(owner, "?");
+  bool known;
+  {
+    FormatPause facts;
+    known = !entry->ftp && read_owner(entry->full_path, owner, sizeof owner);
+  }
+  if (!known) std::strcpy(owner, "?");
   emit_field(OWNER, "%-23s ", owner);
 }
 
@@ -130,7 +144,7 @@ void emit_folder_count(const WalkEntry* entry) {
 void emit_name_width(const ShownNames& shown) {
   if (!g_settings.show_name_length) return;
   char text[24];
-  bounded_format(text, sizeof text, "#%zu", std::strlen(shown.path) + std::strlen(shown.name));
+  bounded_format(text, sizeof text, "#%u", text_columns(shown.path) + text_columns(shown.name));
   emit_field(NAME_WIDTH, "%5s ", text);
 }
 
@@ -142,27 +156,50 @@ void emit_hex_name_column(const ShownNames& shown) {
                  {shown.name, std::strlen(shown.name)}});
 }
 
-void emit_path_and_name(ShownNames* shown) {
+// /Z: a name wider than the limit keeps the characters that fit into one column less, cut
+// between characters, and ends with the marker; a wide character that would stand across the
+// cut leaves a blank, so that the name shown is exactly the limit wide.
+void cut_long_name(char* name) {
+  uint32_t limit = static_cast<uint32_t>(g_settings.name_limit);
+  size_t length = std::strlen(name);
+  if (text_columns(name, length) <= limit) return;
+  uint32_t used = 0;
+  size_t kept = text_prefix(name, length, limit - 1, &used);
+  for (; used < limit - 1 && kept < length; ++used) name[kept++] = ' ';
+  name[kept++] = 0x1A;
+  name[kept] = '\0';
+}
+
+// The hexadecimal column has shown the bytes as they are; the path and the name reach a
+// terminal in their safe form.
+void emit_path_and_name(const WalkEntry* entry, ShownNames* shown) {
   char* name = shown->name;
-  if (g_settings.name_limit > 0 && static_cast<int>(std::strlen(name)) > g_settings.name_limit) {
-    name[g_settings.name_limit - 1] = 0x1A;
-    name[g_settings.name_limit] = '\0';
-  }
+  make_safe_for_listing(shown->path);
+  make_safe_for_listing(name);
+  if (g_settings.name_limit > 0) cut_long_name(name);
   emit_field(SHORT_NAME, "%-*s", g_settings.show_short_names ? 13 : 0, shown->short_name);
   bool quote = quoting_applies(shown->path, name);
-  emit_field(PATH, quote ? "\"%s" : "%s", shown->path);
+  // The screen-tied maximum counts what the row holds before its path.
+  const char* path = shorten_path(entry->ftp, shown->path, name);
+  emit_field(PATH, quote ? "\"%s" : "%s", path);
   emit_field(NAME, quote ? "%s\"" : "%s", name);
 }
 
 // The target of a folder junction, read from its reparse data.
 void emit_junction_target(const WalkEntry* entry) {
   ExaminationHandle handle;
-  open_reparse_point(entry->full_path, &handle);
   ReparsePoint* reparse = static_cast<ReparsePoint*>(counted_alloc_zeroed(sizeof(ReparsePoint)));
-  bool read = read_reparse_point(&handle, entry->full_path, reparse);
-  uint32_t error = last_error();
-  if (examination_handle_valid(&handle)) close_examination_handle(&handle);
+  bool read;
+  uint32_t error;
+  {
+    FormatPause facts;
+    open_reparse_point(entry->full_path, &handle);
+    read = read_reparse_point(&handle, entry->full_path, reparse);
+    error = last_error();
+    if (examination_handle_valid(&handle)) close_examination_handle(&handle);
+  }
   if (read) {
+    make_safe_for_listing(reparse->substitute_name + 4);
     emit_field(JUNCTION_TARGET, " [%s]", reparse->substitute_name + 4);
   } else if (g_settings.show_hidden_errors) {
     print_message("Can't get junction resolution for %s: %s\n", entry->full_path,
@@ -206,8 +243,8 @@ void emit_entry_row(WalkEntry* entry) {
     emit_field(DIRECTORY_MARK, "%s", "");
   emit_compression(entry);
   if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
-  // [attribute letters]
-  // [checksums]
+  emit_attribute_column(entry->data.attributes);
+  emit_checksum_columns(&entry->handle, entry->full_path, &entry->data);
   emit_links(entry);
   emit_color_code_column(color);
   ShownNames shown;
@@ -221,7 +258,7 @@ void emit_entry_row(WalkEntry* entry) {
   emit_folder_count(entry);
   emit_name_width(shown);
   emit_hex_name_column(shown);
-  emit_path_and_name(&shown);
+  emit_path_and_name(entry, &shown);
   emit_junction_column(entry);
   reset_color();
   emit_field(NO_SLOT, "\n");

@@ -17,7 +17,7 @@ struct ColorWord {
   uint16_t value;
 };
 const ColorWord COLOR_WORDS[] = {
-    {"BLACK", 0}, {"BLUE", 1}, {"GREEN", 2}, {"CYAN", 3},
+    {"BLACK", 0}, {"BLUE", 1},    {"GREEN", 2},  {"CYAN", 3},
     {"RED", 4},   {"MAGENTA", 5}, {"YELLOW", 6}, {"WHITE", 7},
 };
 

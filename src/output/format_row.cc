@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "control/display_text.h"
 #include "output/listing_rows.h"
 #include "output/output_format.h"
 
@@ -28,7 +29,7 @@ int span_between(const ListingRow* row, int from, int to) {
 }
 
 void print_right_aligned(TextSink* sink, const char* text, int length, uint32_t width) {
-  sink_blanks(sink, static_cast<long>(width) - length);
+  sink_blanks(sink, static_cast<long>(width) - text_columns(text, static_cast<size_t>(length)));
   sink_text(sink, text, static_cast<size_t>(length));
 }
 
@@ -66,18 +67,24 @@ Selection select_element(const ListingRow* row, const FormatElement& element) {
 void print_element(TextSink* sink, const ListingRow* row, const FormatElement& element,
                    const RowWidths& widths) {
   Selection picked = select_element(row, element);
+  size_t length = static_cast<size_t>(picked.length);
   if (element.prefix_length == 0) {
     if (element.kind == FORMAT_PATH && g_settings.justify_names)
-      sink_blanks(sink, static_cast<long>(widths.widest_path) - picked.length);
-    sink_text(sink, picked.text, static_cast<size_t>(picked.length));
+      sink_blanks(sink, static_cast<long>(widths.widest_path) - text_columns(picked.text, length));
+    sink_text(sink, picked.text, length);
     return;
   }
+  // Width and precision count display columns; a cut falls between characters.
   FormatPrefix prefix = read_format_prefix(element.prefix, element.prefix_length);
-  int shown =
-      prefix.precision >= 0 && prefix.precision < picked.length ? prefix.precision : picked.length;
-  long pad = static_cast<long>(prefix.width) - shown;
+  uint32_t columns = 0;
+  size_t shown =
+      prefix.precision >= 0
+          ? text_prefix(picked.text, length, static_cast<uint32_t>(prefix.precision), &columns)
+          : length;
+  if (prefix.precision < 0) columns = text_columns(picked.text, length);
+  long pad = static_cast<long>(prefix.width) - static_cast<long>(columns);
   if (!prefix.left) sink_blanks(sink, pad);
-  sink_text(sink, picked.text, static_cast<size_t>(shown));
+  sink_text(sink, picked.text, shown);
   if (prefix.left) sink_blanks(sink, pad);
 }
 
@@ -101,7 +108,7 @@ void format_justified(TextSink* sink, const ListingRow* row, const RowParts& par
     if (g_settings.show_hex_names && hex_start >= 0 && hex_start <= before) {
       sink_text(sink, row->text, static_cast<size_t>(hex_start));
       print_right_aligned(sink, row->text + hex_start, bounded_slot_length(row, HEX_NAME),
-                          3 * widths.widest_full + 1);
+                          3 * widths.widest_full_bytes + 1);
     } else {
       sink_text(sink, row->text, static_cast<size_t>(before));
     }
@@ -115,7 +122,7 @@ void format_justified(TextSink* sink, const ListingRow* row, const RowParts& par
 void sink_text(TextSink* sink, const char* text, size_t length) {
   if (length == 0) return;
   if (sink->stream) std::fwrite(text, 1, length, sink->stream);
-  sink->count += static_cast<uint32_t>(length);
+  sink->count += text_columns(text, length);
 }
 
 void sink_blanks(TextSink* sink, long count) {

@@ -10,7 +10,7 @@ struct ListingRow;
 // Where printed text goes: a stream, or nowhere when only its length is wanted.
 struct TextSink {
   std::FILE* stream;  // nullptr: count only
-  uint32_t count;     // characters written so far
+  uint32_t count;     // display columns written so far
 };
 void sink_text(TextSink* sink, const char* text, size_t length);
 void sink_blanks(TextSink* sink, long count);
@@ -24,10 +24,13 @@ struct RowParts {
 };
 
 // The measurements over all rows that alignment needs.
+// The measurements over all rows that alignment needs, in display columns; the hexadecimal
+// column of /J /N shows bytes and takes the byte count.
 struct RowWidths {
   uint32_t widest_full;  // path and name (wide output: plus one column and the size addition)
   uint32_t widest_path;
   uint32_t widest_name;
+  uint32_t widest_full_bytes;  // path and name in bytes
 };
 
 // The length of a slot's text, kept inside the row text (0 for a slot never filled).

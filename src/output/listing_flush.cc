@@ -6,7 +6,10 @@
 #include "cmdline/settings.h"
 #include "control/ascii.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
+#include "diag/stat_timers.h"
 #include "match/line_patterns.h"
+#include "output/duplicate_pass.h"
 #include "output/format_row.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
@@ -42,8 +45,13 @@ void filter_lines() {
 void sort_and_filter() {
   const char* order = g_settings.sort_order;
   if (strcasecmp_ascii(order, "U") == 0) return;
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_SORT, TIMER_START);
+  duplicate_pass(1);
   if (ascii_upper(order[0]) != 'U') sort_listing_rows(listing_rows(), listing_row_count());
+  duplicate_pass(2);
   filter_lines();
+  if (timed) run_timer(TIMER_SORT, TIMER_STOP);
 }
 
 enum TraceId : unsigned { TRACE_MAX_WIDTH = 500 };
@@ -111,6 +119,12 @@ uint32_t text_after(const ListingRow* row, int slot) {
   return start < 0 ? 0 : row_text_length(row) - static_cast<uint32_t>(start);
 }
 
+// The display columns of the row text from a slot's start to its end, or to another slot's.
+uint32_t columns_after(const ListingRow* row, int slot, uint32_t bytes) {
+  int start = slot_offset(row, slot);
+  return start < 0 ? 0 : text_columns(row->text + start, bytes);
+}
+
 void trace_widths(const ListingRow* row, uint32_t full_before, uint32_t full, uint32_t path,
                   uint32_t name, const RowWidths& widths) {
   int start = slot_offset(row, PATH);
@@ -124,23 +138,26 @@ void trace_widths(const ListingRow* row, uint32_t full_before, uint32_t full, ui
 // The widest full text, path and name over all rows. A wide cell prints the path part padded
 // to the widest path before its name part, so the cells are made wide enough for that too.
 void measure_widths(RowWidths* widths) {
-  *widths = {0, 0, 0};
+  *widths = {0, 0, 0, 0};
   uint32_t widest_cell_tail = 0;
   ListingRow* rows = listing_rows();
   for (uint32_t i = 0; i < listing_row_count(); ++i) {
     const ListingRow* row = &rows[i];
-    uint32_t full_before = text_after(row, PATH);
+    uint32_t full_bytes = text_after(row, PATH);
+    uint32_t full_before = columns_after(row, PATH, full_bytes);
     uint32_t size_addition =
         size_in_wide_cells() ? static_cast<uint32_t>(bounded_slot_length(row, SIZE)) + 2 : 0;
     uint32_t full = full_before + size_addition;
     int path_start = slot_offset(row, PATH), name_start = slot_offset(row, NAME);
     uint32_t path = path_start >= 0 && name_start >= path_start
-                        ? static_cast<uint32_t>(name_start - path_start)
+                        ? columns_after(row, PATH, static_cast<uint32_t>(name_start - path_start))
                         : 0;
-    uint32_t name = text_after(row, NAME);
+    uint32_t name = columns_after(row, NAME, text_after(row, NAME));
     RowParts parts;
     select_row_parts(row, &parts);
-    uint32_t tail = static_cast<uint32_t>(parts.name_length) + size_addition;
+    uint32_t tail =
+        text_columns(parts.name, static_cast<size_t>(parts.name_length)) + size_addition;
+    if (full_bytes > widths->widest_full_bytes) widths->widest_full_bytes = full_bytes;
     if (full > widths->widest_full) widths->widest_full = full;
     if (path > widths->widest_path) widths->widest_path = path;
     if (name > widths->widest_name) widths->widest_name = name;
@@ -209,6 +226,9 @@ void flush_listing() {
   state.format = g_settings.output_format;
   if (wide_output() || g_settings.justify_names) measure_widths(&state.widths);
   lay_out(&state);
+  bool timed = statistics_on();
+  if (timed) run_timer(TIMER_PRINT, TIMER_START);
   print_rows(&state);
+  if (timed) run_timer(TIMER_PRINT, TIMER_STOP);
   set_direct_mode(true);
 }

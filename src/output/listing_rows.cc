@@ -8,6 +8,7 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "diag/stat_timers.h"
 #include "output/listing_flush.h"
 #include "output/listing_totals.h"
 #include "output/stream_rows.h"
@@ -18,6 +19,11 @@ ListingTotals g_listing_totals = {0, 0, 0, 0, 0};
 uint8_t g_slot_positions[SLOT_COUNT] = {};
 
 namespace {
+
+// The format timer of /Y spans the open row (see begin_emission_timing); a FormatPause may
+// stop it.
+bool g_format_running = false;
+bool g_format_paused = false;
 
 constexpr uint32_t ROW_BLOCK = 1024;
 constexpr uint32_t FIRST_BUFFER = 70;
@@ -313,7 +319,51 @@ void emit_collected(int target, const char* format, va_list args) {
   row->write_pos += static_cast<uint32_t>(written);
 }
 
+// Under /Y each direct emission runs inside the print timer. The format timer runs from the
+// first field of a collected row to its end, not around each field: two clock readings per
+// field would cost more than the formatting they measure. Work inside the row that is no
+// formatting steps out of it (FormatPause). The timing is done out of line, so that the
+// emission without statistics stays as short as it was.
+enum EmissionTiming { NOT_TIMED, TIMED_PRINT, TIMED_ROW };
+EmissionTiming g_emission_timing = NOT_TIMED;
+
+__attribute__((noinline)) void begin_emission_timing(const char* format) {
+  if (g_direct) {
+    run_timer(TIMER_PRINT, TIMER_START);
+    g_emission_timing = TIMED_PRINT;
+  } else if (!g_open_row && !g_format_running) {
+    run_timer(TIMER_FORMAT, TIMER_START);
+    g_format_running = true;
+    g_emission_timing = TIMED_ROW;
+  } else if (format[0] == '\n' && format[1] == '\0') {
+    g_emission_timing = TIMED_ROW;  // the row ends here
+  }
+}
+
+__attribute__((noinline)) void end_emission_timing() {
+  if (g_emission_timing == TIMED_PRINT) {
+    run_timer(TIMER_PRINT, TIMER_STOP);
+  } else if (!g_open_row && g_format_running) {
+    if (!g_format_paused) run_timer(TIMER_FORMAT, TIMER_STOP);
+    g_format_running = false;
+    g_format_paused = false;
+  }
+  g_emission_timing = NOT_TIMED;
+}
+
 }  // namespace
+
+FormatPause::FormatPause() : paused(statistics_on() && g_format_running && !g_format_paused) {
+  if (!paused) return;
+  run_timer(TIMER_FORMAT, TIMER_STOP);
+  g_format_paused = true;
+}
+
+FormatPause::~FormatPause() {
+  if (!paused || !g_format_paused) return;
+  run_timer(TIMER_FORMAT, TIMER_START);
+  g_format_paused = false;
+}
 
 void emit_field(int target, const char* format, ...) {
   if (!format) {
@@ -323,18 +373,27 @@ void emit_field(int target, const char* format, ...) {
   if (g_suppressed) return;
   va_list args;
   va_start(args, format);
+  // Inside a collected row the format timer is already running: only a row's first field and
+  // its end start and stop it.
+  if (statistics_on() && (g_direct || !g_open_row || (format[0] == '\n' && format[1] == '\0')))
+    begin_emission_timing(format);
   if (g_direct) {
     if (target != DIRECTORY_MARK) emit_direct(target, format, args);
   } else {
     emit_collected(target, format, args);
   }
+  if (g_emission_timing != NOT_TIMED) end_emission_timing();
   va_end(args);
 }
 
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count) {
   if (g_suppressed) return;
   if (g_direct) {
+    // Under /Y a direct emission runs inside the print timer, as emit_field's do.
+    bool timed = statistics_on();
+    if (timed) run_timer(TIMER_PRINT, TIMER_START);
     std::fwrite(text, 1, length, stdout);
+    if (timed) run_timer(TIMER_PRINT, TIMER_STOP);
     return;
   }
   ListingRow* row = g_open_row ? g_open_row : open_row();

@@ -118,6 +118,16 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
 // The open row, or nullptr (always nullptr in direct mode).
 ListingRow* current_row();
 
+// Work inside a row that is no formatting (facts read from the file for a column) is left out
+// of the format time of /Y: a FormatPause spans it. It costs nothing without /Y.
+struct FormatPause {
+  FormatPause();
+  ~FormatPause();
+  FormatPause(const FormatPause&) = delete;
+  FormatPause& operator=(const FormatPause&) = delete;
+  bool paused;
+};
+
 // The offset of a slot's text in its row, or -1 for a slot that nothing emitted into.
 inline int slot_offset(const ListingRow* row, int slot) {
   uint16_t start = row_span(row, slot).start;

@@ -4,6 +4,7 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
@@ -61,13 +62,15 @@ void select_row_parts(const ListingRow* row, RowParts* parts) {
 }
 
 uint32_t printed_row_width(const ListingRow* row, const RowParts& parts, const RowWidths& widths) {
+  uint32_t name = text_columns(parts.name, static_cast<size_t>(parts.name_length));
   if (g_settings.justify_names) {
     int path = slot_offset(row, PATH);
-    uint32_t before = g_settings.bare || path < 0 ? 0 : static_cast<uint32_t>(path);
-    return before + widths.widest_path + static_cast<uint32_t>(parts.name_length);
+    uint32_t before =
+        g_settings.bare || path < 0 ? 0 : text_columns(row->text, static_cast<size_t>(path));
+    return before + widths.widest_path + name;
   }
-  if (g_settings.bare) return static_cast<uint32_t>(parts.name_length);
-  return row_text_length(row);
+  if (g_settings.bare) return name;
+  return text_columns(row->text, row_text_length(row));
 }
 
 void print_row(PrintState* state, const ListingRow* row) {

@@ -5,8 +5,11 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "output/attribute_column.h"
+#include "output/checksum_columns.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
@@ -51,8 +54,8 @@ void emit_stream_sizes(const FindData* entry, uint64_t stream_size) {
 // name stays under its file's name.
 void emit_file_only_columns(uint16_t color) {
   if (g_settings.fragment_display != 0) emit_field(FRAGMENTS, "%6s ", "");
-  // [attribute letters]
-  // [checksums]
+  emit_attribute_column(0);
+  emit_checksum_columns(nullptr, nullptr, nullptr);
   if (g_settings.show_links) emit_field(LINKS, "%s", "    ");
   emit_color_code_column(color);
   // [version]
@@ -124,11 +127,18 @@ void emit_stream_row(ListingRow* snapshot, const FindData* entry, const char* fu
   stream[length] = '\0';
   apply_name_case(stream);
   if (g_settings.show_name_length)
-    emit_field(NAME_WIDTH, "%4u ", static_cast<unsigned>(length + std::strlen(name)));
+    emit_field(NAME_WIDTH, "%4u ", text_columns(stream, length) + text_columns(name));
   if (g_settings.show_hex_names) emit_hex_name({{name, std::strlen(name)}, {stream, length}});
   if (g_settings.show_short_names) emit_field(SHORT_NAME, "%-*s", 13, "");
-  emit_field(PATH, "%s", display_path);
-  emit_field(NAME, "%s%.*s", name, static_cast<int>(length), stream);
+  // The hexadecimal column has shown the bytes as they are; a terminal gets the safe form.
+  char shown_path[MAX_PATH_CHARS + 1];
+  char shown_name[2 * MAX_PATH_CHARS + 2];
+  bounded_format(shown_path, sizeof shown_path, "%s", display_path);
+  bounded_format(shown_name, sizeof shown_name, "%s%s", name, stream);
+  make_safe_for_listing(shown_path);
+  make_safe_for_listing(shown_name);
+  emit_field(PATH, "%s", shown_path);
+  emit_field(NAME, "%s", shown_name);
   if (g_settings.group_streams && !output_suppressed()) {
     if (ListingRow* row = current_row()) row->parent = snapshot;
   }

@@ -2,6 +2,7 @@
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
+#include "control/display_text.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
@@ -83,7 +84,9 @@ void print_wide_cell(PrintState* state, const ListingRow* row) {
   if (row) select_row_parts(row, &parts);
   select_row_color(row);
   TextSink sink = sink_of(state);
-  sink_blanks(&sink, static_cast<long>(state->widths.widest_path) - parts.path_length);
+  long path_columns = text_columns(parts.path, static_cast<size_t>(parts.path_length));
+  long name_columns = text_columns(parts.name, static_cast<size_t>(parts.name_length));
+  sink_blanks(&sink, static_cast<long>(state->widths.widest_path) - path_columns);
   sink_text(&sink, parts.path, static_cast<size_t>(parts.path_length));
   sink_text(&sink, parts.name, static_cast<size_t>(parts.name_length));
   long size_addition = 0;
@@ -97,7 +100,7 @@ void print_wide_cell(PrintState* state, const ListingRow* row) {
   reset_color();
   end_cell(state, &sink,
            static_cast<long>(state->layout.column_width) - state->widths.widest_path -
-               size_addition - parts.name_length);
+               size_addition - name_columns);
 }
 
 void print_full_format_cell(PrintState* state, const ListingRow* row) {

@@ -28,12 +28,13 @@ bool reopen_stdout(const char* path, const char* mode);
 bool flush_standard_output();
 
 // Ends the process at once with the runtime's abnormal termination: "abnormal program
-// termination" on standard error and the status 3.
+// termination" on standard error and the status 3; after an interrupt (console.h), by its
+// signal instead of the status.
 [[noreturn]] void abnormal_termination();
 // Ends the process with `status` after flushing the C streams. The program's statuses are
 // signed 32-bit numbers; where the platform keeps only 0..255, a status outside that range ends
 // the process with 255, so that a large count or a negative level never reads as 0 or as an
-// unrelated small number.
+// unrelated small number. After an interrupt (console.h) the process ends by its signal.
 [[noreturn]] void exit_process(int status);
 // Test and fuzzing support: when set, both ways of ending the process call `interceptor` first
 // with the status as the program gave it; an interceptor that returns lets the process end as

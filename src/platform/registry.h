@@ -41,3 +41,11 @@ uint32_t registry_set_value(RegistryKey* key, const char* name, uint32_t type, c
 uint32_t registry_delete_tree(RegistryRoot root, const char* subkey);
 // Closes a key from registry_open_key or registry_create_key (RegCloseKey).
 void registry_close_key(RegistryKey* key);
+
+// Opens, creates (with the keys above it already open) or deletes with everything below it the
+// subkey `name` of an open key. `name` is one key name taken as it stands: a backslash or a slash
+// in it is part of the name, not a separator, so that a name such as "/\:" stays one key.
+// ERROR_ACCESS_DENIED where the key's provider keeps no such names.
+uint32_t registry_open_subkey(RegistryKey* key, const char* name, bool write, RegistryKey** out);
+uint32_t registry_create_subkey(RegistryKey* key, const char* name, RegistryKey** out);
+uint32_t registry_delete_subkey_tree(RegistryKey* key, const char* name);

@@ -279,3 +279,10 @@ TEST_F(SelectionOptions, ImplicationsAfterPassOne) {
 }
 
 }  // namespace
+
+TEST_F(SelectionOptions, ALeadingBackslashMakesTheSearchPathMatter) {
+  dispatch({"/P:\\*\\a*;b;\\", "/PathE", "\\*\\bin\\*"});
+  EXPECT_EQ(patterns(g_settings.search_list),
+            (std::vector<std::string>{"\\*\\a*", "b", "\\*\\bin\\*"}));
+  EXPECT_STREQ(g_settings.search_list.head->pattern, "*\\a*");  // the backslash is the flag
+}

@@ -1,9 +1,10 @@
 // The spine of a run: which paths are listed, how wrong command lines end, the line limit,
 // output to a file, default arguments and the diagnostic traces.
+#include <signal.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -173,15 +174,17 @@ TEST(Foundation, CtrlCAtThePromptTakesTheFatalExit) {
   Fixture fx;
   for (int i = 0; i < 40; ++i) fx.file("file" + std::to_string(i) + ".txt", "");
   E2E_CHECK_FIXTURE(fx);
-  // The default fatal exit is the runtime's abnormal termination; /D:A makes it quiet.
+  // The default fatal exit is the runtime's abnormal termination; /D:A makes it quiet. Either
+  // way the run ends by SIGINT, so that a shell loop around it stops as after any Ctrl-C.
   PtyRun aborted = fx.run_pty({"/P"}, 10, 80, {{"Press ESC to quit", "\x03"}});
-  EXPECT_EQ(aborted.status, 3) << aborted;
+  EXPECT_EQ(aborted.signal, SIGINT) << aborted;
   EXPECT_NE(terminal_text(aborted.out).find("abnormal program termination"), std::string::npos)
       << aborted;
   PtyRun quiet = fx.run_pty({"/P", "/D:A", "/-P"}, 10, 80, {{"Press ESC to quit", "\x03"}});
-  EXPECT_EQ(quiet.status, 3) << quiet;
+  EXPECT_EQ(quiet.signal, SIGINT) << quiet;
   EXPECT_EQ(terminal_text(quiet.out).find("abnormal program termination"), std::string::npos)
       << quiet;
+  EXPECT_TRUE(quiet.modes_read && quiet.echo && quiet.canonical && quiet.signal_keys) << quiet;
 }
 
 TEST(Foundation, PagingEnterGoesNonstop) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,13 +59,15 @@ struct Launch {
   std::string cwd;
   int open_files_limit;
   bool as_nobody;
+  int run_as_uid;
   int report[2] = {-1, -1};  // close-on-exec pipe carrying a failed chdir or exec's errno
 
   Launch(const std::string& program, const std::vector<std::string>& args, const RunOptions& o)
       : env_s(build_env(o.env)),
         cwd(o.cwd),
         open_files_limit(o.open_files_limit),
-        as_nobody(o.as_nobody) {
+        as_nobody(o.as_nobody),
+        run_as_uid(o.run_as_uid) {
     argv_s.push_back(program);
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     argv = c_strings(argv_s);
@@ -102,6 +105,10 @@ int limit_child(const Launch& l) {
     // reported as a failed start, like a failed exec
   } else if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) {
     code = -errno;
+  } else if (l.run_as_uid >= 0 &&
+             (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(l.run_as_uid)) != 0 ||
+              setuid(static_cast<uid_t>(l.run_as_uid)) != 0)) {
+    code = errno;
   } else {
     execve(l.argv[0], l.argv.data(), l.envp.data());
     code = errno;
@@ -276,6 +283,11 @@ PtyRun run_pty_program(const std::string& program, const std::vector<std::string
       if (at == std::string::npos) return;
       search_from = at + k.wait_for.size();
       if (k.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(k.delay_ms));
+      if (k.signal != 0) {
+        kill(pid, k.signal);
+        ++r.keys_sent;
+        continue;
+      }
       for (size_t done = 0; done < k.send.size() && Clock::now() < deadline;) {
         ssize_t n = write(master, k.send.data() + done, k.send.size() - done);
         if (n > 0)
@@ -288,7 +300,17 @@ PtyRun run_pty_program(const std::string& program, const std::vector<std::string
       ++r.keys_sent;
     }
   };
+  // The master keeps the pair open, so the modes the program left behind can still be read.
+  int kept = dup(master);
   pump(pid, {{master, &r.out}}, -1, {}, deadline, r, type_keys);
+  termios mode;
+  if (kept >= 0 && tcgetattr(kept, &mode) == 0) {
+    r.modes_read = true;
+    r.echo = mode.c_lflag & ECHO;
+    r.canonical = mode.c_lflag & ICANON;
+    r.signal_keys = mode.c_lflag & ISIG;
+  }
+  if (kept >= 0) close(kept);
   return r;
 }
 

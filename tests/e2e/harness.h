@@ -70,6 +70,8 @@ struct RunOptions {
   int open_files_limit = 0;
   // When the tests run as root, the child drops to the user and group 65534 first.
   bool as_nobody = false;
+  int run_as_uid = -1;     // >= 0: the child takes this user and group id (and no groups)
+                           // after entering its folder; needs root
 };
 
 // The result of one run. On a terminal, `out` holds everything the terminal received.
@@ -87,16 +89,24 @@ struct RunResult {
 
 // One scripted key press: `send` is written once the output after the previous match contains
 // `wait_for` (at once when it is empty), after `delay_ms`.
+// With `signal` set, that signal is sent to the program instead of typing `send`.
 struct Key {
   std::string wait_for;
   std::string send;
   int delay_ms = 0;
+  int signal = 0;
 };
 
 struct PtyRun : RunResult {
   int rows = 0;
   int cols = 0;
   size_t keys_sent = 0;  // keys sent before the run ended
+  // The terminal's line discipline once the program ended: echo, line editing (canonical mode)
+  // and signal keys on, as a shell expects to find them.
+  bool modes_read = false;
+  bool echo = false;
+  bool canonical = false;
+  bool signal_keys = false;
 };
 
 // Prints the command, working folder, status and both streams with visible control characters.

@@ -34,7 +34,7 @@ class FormatRowTest : public RowStoreTest {
     return &listing_rows()[listing_row_count() - 1];
   }
 
-  std::string render(const ListingRow* row, const char* format, RowWidths widths = {0, 0, 0}) {
+  std::string render(const ListingRow* row, const char* format, RowWidths widths = {0, 0, 0, 0}) {
     std::FILE* out = std::tmpfile();
     TextSink sink = {out, 0};
     RowParts parts;
@@ -94,11 +94,11 @@ TEST_F(FormatRowTest, LayoutsWithoutAFormat) {
   g_settings.bare = true;
   EXPECT_EQ(render(row, nullptr), "src/main.cc");
   g_settings.justify_names = true;
-  EXPECT_EQ(render(row, nullptr, {11, 8, 7}), "    src/main.cc");
+  EXPECT_EQ(render(row, nullptr, {11, 8, 7, 11}), "    src/main.cc");
   g_settings.bare = false;
-  EXPECT_EQ(render(row, nullptr, {11, 8, 7}), "2024-01-02 10:30    1,234     src/main.cc");
-  EXPECT_EQ(render(row, "P|N", {11, 8, 7}), "    src/|main");
-  EXPECT_EQ(render(row, "-6P|N", {11, 8, 7}), "src/  |main");
+  EXPECT_EQ(render(row, nullptr, {11, 8, 7, 11}), "2024-01-02 10:30    1,234     src/main.cc");
+  EXPECT_EQ(render(row, "P|N", {11, 8, 7, 11}), "    src/|main");
+  EXPECT_EQ(render(row, "-6P|N", {11, 8, 7, 11}), "src/  |main");
 }
 
 TEST_F(FormatRowTest, HexNamesReplaceTheShortNameColumnUnderJustification) {
@@ -107,9 +107,9 @@ TEST_F(FormatRowTest, HexNamesReplaceTheShortNameColumnUnderJustification) {
   g_settings.justify_names = true;
   g_settings.show_hex_names = true;
   // The hexadecimal column is padded to three times the widest full width plus one.
-  EXPECT_EQ(render(row, nullptr, {2, 0, 2}), "2024-01-02 10:30    1,234  61.62 ab");
+  EXPECT_EQ(render(row, nullptr, {2, 0, 2, 2}), "2024-01-02 10:30    1,234  61.62 ab");
   g_settings.show_hex_names = false;
-  EXPECT_EQ(render(row, nullptr, {2, 0, 2}), "2024-01-02 10:30    1,234 61.62              ab");
+  EXPECT_EQ(render(row, nullptr, {2, 0, 2, 2}), "2024-01-02 10:30    1,234 61.62              ab");
 }
 
 TEST_F(FormatRowTest, ShortNameIsTheBareNameUnderX) {

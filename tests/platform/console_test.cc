@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -164,6 +165,69 @@ TEST(ConsoleTest, InterruptRunsTheHandlerOnItsOwnThread) {
   close(pipe_ends[0]);
   close(pipe_ends[1]);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// After an interrupt the process ends by its signal, whichever way it ends; a signal that the
+// parent ignored stays ignored and the process ends by its status.
+TEST(ConsoleTest, AnInterruptEndsTheProcessByItsSignal) {
+  struct Row {
+    const char* what;
+    int ignored;  // a signal ignored before the handler is installed, or 0
+    void (*body)();
+    int signal;  // the signal that ends the child, or 0 for its exit status 7
+  };
+  const Row rows[] = {
+      {"Ctrl-C as a key, then the exit", 0,
+       [] {
+         note_interrupt_key();
+         exit_process(7);
+       },
+       SIGINT},
+      {"Ctrl-C as a key, then the abnormal termination", 0,
+       [] {
+         note_interrupt_key();
+         abnormal_termination();
+       },
+       SIGINT},
+      {"Ctrl-C as a key while SIGINT is ignored", SIGINT,
+       [] {
+         note_interrupt_key();
+         exit_process(7);
+       },
+       0},
+      {"SIGTERM with a handler that returns", 0,
+       [] {
+         kill(getpid(), SIGTERM);
+         pause();
+       },
+       SIGTERM},
+      {"SIGHUP while it is ignored", SIGHUP,
+       [] {
+         kill(getpid(), SIGHUP);
+         exit_process(7);
+       },
+       0},
+  };
+  for (const Row& row : rows) {
+    pid_t child = fork();
+    if (child == 0) {
+      alarm(10);
+      int null_fd = open("/dev/null", O_WRONLY);
+      dup2(null_fd, STDERR_FILENO);
+      if (row.ignored) signal(row.ignored, SIG_IGN);
+      if (!install_interrupt_handler([] {})) _exit(1);
+      row.body();
+      _exit(2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (row.signal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal)
+          << row.what << " " << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << row.what << " " << status;
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/posix/signal_ending.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -34,15 +36,36 @@ int ansi_colour(unsigned bits) {
   return ANSI_OF_CONSOLE[bits & 7];
 }
 
-void interrupt_loop() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
+// The signals that interrupt a run: Ctrl-C, and the requests to end it (kill, a closed terminal,
+// Ctrl-backslash). A signal that the parent told us to ignore stays ignored (nohup, a background
+// job).
+const int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void interrupt_signal_set(sigset_t* set) {
+  sigemptyset(set);
+  for (int signal_number : INTERRUPT_SIGNALS) {
+    struct sigaction current;
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(set, signal_number);
+  }
+}
+
+// Each signal gives the terminal its modes back before the handler runs, so that a handler that
+// waits or prints meets a terminal in its usual state. The handler of Ctrl-C may let the run go
+// on; after any other signal the process ends by it.
+void interrupt_loop(sigset_t set) {
   for (;;) {
     int signal_number = 0;
     if (sigwait(&set, &signal_number) != 0) continue;
+    restore_terminal_mode();
+    set_ending_signal(signal_number);
     void (*handler)() = interrupt_handler.load();
+    // A run held by a duty cycle must react now: the handler may need what the held thread
+    // holds (the console lock, a stream).
+    if (handler != nullptr || signal_number != SIGINT) end_main_thread_holds();
     if (handler != nullptr) handler();
+    if (signal_number != SIGINT) end_by_signal(signal_number);
+    set_ending_signal(0);
   }
 }
 
@@ -61,6 +84,10 @@ int drain_pending(int fd, struct termios* mode) {
 
 bool stdout_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
+}
+
+bool stream_is_terminal(FILE* stream) {
+  return stream != nullptr && isatty(fileno(stream)) == 1;
 }
 
 bool console_screen_info(ConsoleInfo* info) {
@@ -118,6 +145,7 @@ int read_key_unechoed() {
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  remember_terminal_mode(fd, &saved);
   tcsetattr(fd, TCSANOW, &raw);
   unsigned char byte = 0;
   ssize_t got;
@@ -128,16 +156,22 @@ int read_key_unechoed() {
   if (key == '\n' || key == '\r') key = KEY_ENTER;
   // A cursor or function key arrives as ESC and more bytes at once; a lone ESC is the key.
   if (key == KEY_ESCAPE && drain_pending(fd, &raw) > 0) key = KEY_EXTENDED;
-  tcsetattr(fd, TCSANOW, &saved);
+  restore_terminal_mode();
   close(fd);
   return key;
 }
 
+void note_interrupt_key() {
+  struct sigaction current;
+  // Where Ctrl-C is ignored (a job started in the background), the key ends the run by status.
+  if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+    set_ending_signal(SIGINT);
+}
+
 bool install_interrupt_handler(void (*handler)()) {
   static std::atomic<bool> started{false};
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
+  static sigset_t set;
+  interrupt_signal_set(&set);
   if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) {
     set_last_error(ERROR_INVALID_FUNCTION);
     return false;
@@ -147,7 +181,7 @@ bool install_interrupt_handler(void (*handler)()) {
   // The thread inherits the blocked mask; sigwait takes the signal from the pending set.
   pthread_t thread;
   auto start = [](void*) -> void* {
-    interrupt_loop();
+    interrupt_loop(set);
     return nullptr;
   };
   if (pthread_create(&thread, nullptr, start, nullptr) != 0) {

@@ -21,7 +21,9 @@
 
 #include "platform/posix/file_status.h"
 #include "platform/posix/find_read_ahead.h"
+#include "platform/posix/helper_clock.h"
 #include "platform/process.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ bool claim_and_read(PrefetchWindow* window) {
 
 void* worker_main(void* argument) {
   WorkerPool* pool = static_cast<WorkerPool*>(argument);
+  join_main_thread_hold();
   std::unique_lock<std::mutex> lock(pool->mutex);
   for (;;) {
     PrefetchWindow* window = pool->top;
@@ -117,7 +120,9 @@ void* worker_main(void* argument) {
       // No folder being searched needs a status: read an announced folder ahead, if any.
       if (read_ahead_claimable()) {
         lock.unlock();
+        HelperInterval work = begin_helper_interval();
         run_read_ahead();
+        end_helper_interval(work, g_helper_work_ticks);
         lock.lock();
         continue;
       }
@@ -128,8 +133,10 @@ void* worker_main(void* argument) {
     }
     ++window->users;
     lock.unlock();
+    HelperInterval work = begin_helper_interval();
     while (claim_and_read(window)) {
     }
+    end_helper_interval(work, g_helper_work_ticks);
     lock.lock();
     if (--window->users == 0) pool->window_left.notify_all();
   }
@@ -255,7 +262,12 @@ void prefetch_add(PrefetchWindow* window, const char* name, size_t length, unsig
   uint64_t index = window->added++;
   Slot& slot = window->slots[index % PREFETCH_SLOTS];
   // The name that had the slot before was taken, but a worker may still be reading it.
-  if (index >= PREFETCH_SLOTS) wait_until_done(slot, index - PREFETCH_SLOTS, false);
+  if (index >= PREFETCH_SLOTS &&
+      slot.tag.load(std::memory_order_acquire) != tag_of(index - PREFETCH_SLOTS, DONE)) {
+    HelperInterval wait = begin_helper_interval();
+    wait_until_done(slot, index - PREFETCH_SLOTS, false);
+    end_helper_interval(wait, g_helper_wait_ticks);
+  }
   std::memcpy(slot.data.name, name, length + 1);
   slot.data.short_name[0] = '\0';
   slot.type = type;
@@ -271,8 +283,15 @@ void prefetch_publish(PrefetchWindow* window) {
 PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
   uint64_t index = window->taken++;
   Slot& slot = window->slots[index % PREFETCH_SLOTS];
-  if (!claim_slot_and_read(window->folder_fd, &slot, index) &&
-      !wait_until_done(slot, index, true)) {
+  bool claimed = claim_slot_and_read(window->folder_fd, &slot, index);
+  // Only a real wait for a worker is measured.
+  bool done = !claimed && slot.tag.load(std::memory_order_acquire) == tag_of(index, DONE);
+  if (!claimed && !done) {
+    HelperInterval wait = begin_helper_interval();
+    done = wait_until_done(slot, index, true);
+    end_helper_interval(wait, g_helper_wait_ticks);
+  }
+  if (!claimed && !done) {
     // The worker keeps the slot until it is done; the status is read here instead.
     std::memcpy(data->name, slot.data.name, sizeof data->name);
     data->short_name[0] = '\0';

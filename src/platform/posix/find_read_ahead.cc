@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/posix/find_prefetch.h"
 #include "platform/posix/find_search.h"
+#include "platform/posix/helper_clock.h"
 #include "platform/posix/name_match.h"
 #include "platform/posix/native_path.h"
 
@@ -306,7 +307,10 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail, Fi
   // ones itself rather than wait idle: when it is faster than the workers, it would otherwise
   // wait on every folder.
   while (task->state != DONE) {
-    if (!read_one_pending(r, lock)) r.task_done.wait(lock, [task] { return task->state == DONE; });
+    if (read_one_pending(r, lock)) continue;
+    HelperInterval wait = begin_helper_interval();
+    r.task_done.wait(lock, [task] { return task->state == DONE; });
+    end_helper_interval(wait, g_helper_wait_ticks);
   }
   uncount_task(r, task);
   update_claimable(r);

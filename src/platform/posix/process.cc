@@ -17,6 +17,8 @@
 #include "platform/errors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/signal_ending.h"
+#include "platform/threads.h"
 
 extern char** environ;
 
@@ -215,12 +217,16 @@ void abnormal_termination() {
   static const char MESSAGE[] = "abnormal program termination\n";
   ssize_t ignored = write(STDERR_FILENO, MESSAGE, sizeof MESSAGE - 1);
   (void)ignored;
+  if (int signal_number = ending_signal()) end_by_signal(signal_number);
   _exit(3);
 }
 
 void exit_process(int status) {
   if (exit_interceptor) exit_interceptor(status);
+  // Flushing and the exit handlers must not wait for a duty cycle's next resume.
+  end_main_thread_holds();
   fflush(nullptr);
+  if (int signal_number = ending_signal()) end_by_signal(signal_number);
   // exit() keeps only the low 8 bits: 256 files would read as success. Saturate instead.
   exit(status >= 0 && status <= 255 ? status : 255);
 }

@@ -61,6 +61,33 @@ OpenKey* open_key(RegistryKey* key) {
   return reinterpret_cast<OpenKey*>(key);
 }
 
+const RegistrySubkeyOperations* const SUBKEY_OPERATIONS[] = {&USER_STORE_SUBKEYS};
+
+const RegistrySubkeyOperations* subkey_operations(const OpenKey* key) {
+  for (const RegistrySubkeyOperations* operations : SUBKEY_OPERATIONS)
+    if (operations->provider == key->provider) return operations;
+  return nullptr;
+}
+
+uint32_t open_child(RegistryKey* key, const char* name, bool create, bool write,
+                    RegistryKey** out) {
+  if (key == nullptr) return ERROR_INVALID_HANDLE;
+  if (name == nullptr || out == nullptr) return ERROR_INVALID_PARAMETER;
+  OpenKey* parent = open_key(key);
+  const RegistrySubkeyOperations* operations = subkey_operations(parent);
+  if (operations == nullptr) return ERROR_ACCESS_DENIED;
+  void* state = nullptr;
+  uint32_t status = operations->open_child(parent->state, name, create, write, &state);
+  if (status != ERROR_SUCCESS) return status;
+  OpenKey* child = new (std::nothrow) OpenKey{parent->provider, state};
+  if (child == nullptr) {
+    if (parent->provider->close) parent->provider->close(state);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  *out = reinterpret_cast<RegistryKey*>(child);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 uint32_t registry_open_key(RegistryRoot root, const char* subkey, bool write, RegistryKey** out) {
@@ -118,4 +145,21 @@ void registry_close_key(RegistryKey* key) {
   OpenKey* open = open_key(key);
   if (open->provider->close) open->provider->close(open->state);
   delete open;
+}
+
+uint32_t registry_open_subkey(RegistryKey* key, const char* name, bool write, RegistryKey** out) {
+  return open_child(key, name, false, write, out);
+}
+
+uint32_t registry_create_subkey(RegistryKey* key, const char* name, RegistryKey** out) {
+  return open_child(key, name, true, true, out);
+}
+
+uint32_t registry_delete_subkey_tree(RegistryKey* key, const char* name) {
+  if (key == nullptr) return ERROR_INVALID_HANDLE;
+  if (name == nullptr) return ERROR_INVALID_PARAMETER;
+  OpenKey* parent = open_key(key);
+  const RegistrySubkeyOperations* operations = subkey_operations(parent);
+  if (operations == nullptr) return ERROR_ACCESS_DENIED;
+  return operations->delete_child(parent->state, name);
 }

@@ -27,3 +27,13 @@ extern const RegistryProvider APP_PATHS_PROVIDER;
 extern const RegistryProvider PROCESSOR_PROVIDER;
 // The per-user store of the program's own key, a folder under the user's configuration folder.
 extern const RegistryProvider USER_STORE_PROVIDER;
+
+// Operations on one named subkey of an open key, for a provider whose key names may hold the
+// separators. `open_child` fills `*child` with the state of the subkey (created when `create`).
+struct RegistrySubkeyOperations {
+  const RegistryProvider* provider;
+  uint32_t (*open_child)(void* state, const char* name, bool create, bool write, void** child);
+  uint32_t (*delete_child)(void* state, const char* name);
+};
+
+extern const RegistrySubkeyOperations USER_STORE_SUBKEYS;
