@@ -72,7 +72,16 @@ static void paging_prompt() {
   std::fputs("\n", stdout);
 }
 
+namespace {
+void (*g_before_line_hook)() = nullptr;
+}
+
+void set_before_line_hook(void (*hook)()) {
+  g_before_line_hook = hook;
+}
+
 void paging_check(uint32_t width) {
+  if (g_before_line_hook) g_before_line_hook();
   if (g_output.redirected || !g_output.console_available) {
     uint32_t before = g_output.lines_written++;
     if (before >= g_output.line_limit) end_at_line_limit();

@@ -29,6 +29,8 @@
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/time.h"
+#include "sources/ftp_search.h"
+#include "sources/ftp_wait.h"
 
 namespace {
 
@@ -99,6 +101,7 @@ void checks_and_set_up() {
   validate_color_patterns();
   apply_selection_implications();
   validate_output_settings();
+  start_wait_window();
   if (!g_output.console_available && !g_output.redirected &&
       (g_settings.pause_each_screen || g_settings.wide_console_buffer))
     print_message("Can't get screen dimensions required for /P, /V or /W: %s\n",
@@ -144,6 +147,7 @@ void release_ranges(RangeFilter** list) {
 }  // namespace
 
 void global_cleanup() {
+  release_ftp();
   release_argument_echo();
   counted_free(g_settings.time_fields);
   g_settings.time_fields = nullptr;

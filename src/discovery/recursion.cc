@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "cmdline/tokenizer.h"
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
@@ -54,14 +55,19 @@ bool is_subfolder(const FindData& entry) {
 bool prepare_child(ChildBuffers* c, const ChildSource& source, const char* name) {
   size_t full = bounded_format(c->full_path, sizeof c->full_path, "%s%s%s", source.drive,
                                source.folder, name);
-  size_t child = build_child_search_path(c->child_path, sizeof c->child_path, source.drive,
-                                         source.folder, name, source.pattern);
+  size_t child =
+      source.ftp ? build_ftp_child_search_path(c->child_path, sizeof c->child_path, source.drive,
+                                               source.folder, name, g_settings.ftp_path_chars[0],
+                                               source.pattern.name)
+                 : build_child_search_path(c->child_path, sizeof c->child_path, source.drive,
+                                           source.folder, name, source.pattern);
   return full + 1 < sizeof c->full_path && child < sizeof c->child_path;
 }
 
 WalkTotals walk_child(const char* child_path, uint32_t depth) {
   if (g_settings.trace)
-    std::printf("%5u>Recurse level %u with \"%s\"\n", TRACE_RECURSE_LEVEL, depth + 1, child_path);
+    std::printf("%5u>Recurse level %u with \"%s\"\n", TRACE_RECURSE_LEVEL, depth + 1,
+                masked_argument(child_path));
   return walk_argument(child_path, nullptr, depth + 1);
 }
 
@@ -111,10 +117,30 @@ bool may_enter(const FindData& entry) {
   return is_subfolder(entry) && !hidden_refused;
 }
 
+// The same for an FTP folder: a new search of the folder part, which lists every entry.
+void read_ftp_subfolders(const ChildSource& source, char* search_text,
+                         bool (*wanted)(const FindData&), EntryList* entries) {
+  bounded_format(search_text, PATH_BUFFER, "%s%s", source.drive, source.folder);
+  FtpSearch search;
+  FindData data;
+  bool found = open_ftp_search(search_text, &search, &data);
+  if (g_settings.trace)
+    std::printf("%5u>Recursing? FindFirstFile(%s)=%08lX(%s)\n", TRACE_RECURSING,
+                masked_argument(search_text), found ? 1ul : 0ul, found ? data.name : "n/a");
+  if (!found) return;
+  do {
+    if (g_settings.trace || wanted(data)) add_entry(entries, data);
+  } while (next_ftp_entry(&search, &data, false));
+}
+
 // Reads a names-only search of drive, folder and "*": the subfolders that `wanted` accepts, or
 // under tracing every entry, so that the traces can follow the order of the search.
 void read_subfolders(const ChildSource& source, char* search_text, bool (*wanted)(const FindData&),
                      EntryList* entries) {
+  if (source.ftp) {
+    read_ftp_subfolders(source, search_text, wanted, entries);
+    return;
+  }
   bounded_format(search_text, PATH_BUFFER, "%s%s*", source.drive, source.folder);
   FindData data;
   FindSearch* search = find_first(search_text, &data, FIND_NAMES_ONLY);
@@ -151,7 +177,8 @@ void enter_subfolder(ChildBuffers* c, const ChildSource& source, const FindData&
 // counts it when it gets there).
 FindAnnouncement* announce_subfolders(ChildBuffers* c, const ChildSource& source,
                                       const EntryList& entries) {
-  if (source.pattern.regular || source.pattern.color_filter || entries.count == 0) return nullptr;
+  if (source.ftp || source.pattern.regular || source.pattern.color_filter || entries.count == 0)
+    return nullptr;
   FindAnnouncement* batch = nullptr;
   for (uint32_t i = 0; i < entries.count; ++i) {
     const FindData& entry = entries.items[i];
@@ -257,6 +284,7 @@ void release_entry_list(EntryList* list) {
 }
 
 bool cursor_next(EntryCursor* cursor, FindData* out) {
+  if (cursor->ftp.find) return next_ftp_entry(&cursor->ftp, out, true);
   if (cursor->search) {
     if (find_next(cursor->search, out)) return true;
     find_close(cursor->search);
@@ -269,14 +297,19 @@ bool cursor_next(EntryCursor* cursor, FindData* out) {
 }
 
 void cursor_hold_rest(EntryCursor* cursor) {
-  if (!cursor->search) return;
   FindData data;
+  if (cursor->ftp.find) {
+    while (next_ftp_entry(&cursor->ftp, &data, true)) add_entry(&cursor->held, data);
+    return;
+  }
+  if (!cursor->search) return;
   while (find_next(cursor->search, &data)) add_entry(&cursor->held, data);
   find_close(cursor->search);
   cursor->search = nullptr;
 }
 
 void cursor_close(EntryCursor* cursor) {
+  close_ftp_search(&cursor->ftp);
   find_close(cursor->search);
   cursor->search = nullptr;
   release_entry_list(&cursor->held);
