@@ -5,12 +5,12 @@
 #include "cmdline/dispatcher.h"
 
 // options_control.cc: output, pauses, diagnostics and help.
-OptionResult option_help(const OptionArg& option);           // /? and its values
-OptionResult option_debug_letters(const OptionArg& option);  // /D:letters
-OptionResult option_pause_screen(const OptionArg& option);   // /P
-OptionResult option_pause_always(const OptionArg& option);   // /+P
-OptionResult option_pause_never(const OptionArg& option);    // /-P
-OptionResult option_output(const OptionArg& option);         // />n, />:file
+OptionResult option_help(const OptionArg& option);          // /? and its values
+OptionResult option_debug_letters(const OptionArg& option); // /D:letters
+OptionResult option_pause_screen(const OptionArg& option);  // /P
+OptionResult option_pause_always(const OptionArg& option);  // /+P
+OptionResult option_pause_never(const OptionArg& option);   // /-P
+OptionResult option_output(const OptionArg& option);        // />n, />:file
 
 // options_selection.cc: attributes, pattern lists, ranges, base folders and matching switches.
 OptionResult option_attributes(const OptionArg& option);       // /A, /A:letters

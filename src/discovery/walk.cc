@@ -366,6 +366,15 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   WalkTotals totals = {0, 0};
   WalkBuffers* b = new_walk_buffers();
   const char* text = path;
+  // An FTP path keeps its dots, and its credentials never appear in a message.
+  if (is_ftp_argument(path)) {
+    if (std::strlen(path) > static_cast<size_t>(MAX_PATH_CHARS))
+      report_path_error(ftp_shown_text(path), ERROR_INVALID_NAME);
+    else
+      totals = walk_ftp_argument(b, path, annotation, depth);
+    counted_free(b);
+    return totals;
+  }
   // A subfolder's search path is made of real names, already expanded in the parent; a folder
   // that is really named "..." must not send the walk up the tree.
   if (depth == 0 && std::strstr(path, "...")) {
@@ -381,11 +390,6 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
     return totals;
   }
 
-  if (is_ftp_argument(text)) {
-    totals = walk_ftp_argument(b, text, annotation, depth);
-    counted_free(b);
-    return totals;
-  }
   bounded_format(b->search_text, PATH_BUFFER, "%s", text);
   // A subfolder's search path ends in the walk's pattern: when that has wildcards it is never
   // a folder to enter (on Linux a folder may really be named "*", and its parent would then be

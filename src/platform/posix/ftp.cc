@@ -16,12 +16,21 @@
 
 enum HandleKind { SESSION_HANDLE, CONNECTION_HANDLE, SEARCH_HANDLE };
 
+// A logged-on connection with the last listing it read: a walk lists each folder twice (its
+// entries, then its subfolders), and the second listing is answered from here.
+struct Pooled {
+  FtpEndpoint endpoint;
+  FtpTransport* transport = nullptr;
+  bool cached = false;
+  std::string cached_folder;
+  std::vector<FindData> cached_entries;
+};
+
 struct InternetHandle {
   HandleKind kind;
-  FtpEndpoint endpoint;               // connection
-  FtpTransport* transport = nullptr;  // connection
-  std::vector<FindData> entries;      // search
-  size_t next = 0;                    // search
+  Pooled* pooled = nullptr;       // connection
+  std::vector<FindData> entries;  // search
+  size_t next = 0;                // search
 };
 
 namespace {
@@ -29,7 +38,7 @@ namespace {
 // Connections that were closed by their caller stay logged on for the next connection to the
 // same server with the same credentials: a walk over many folders then talks over one.
 std::mutex g_idle_lock;
-std::vector<std::pair<FtpEndpoint, FtpTransport*>> g_idle;
+std::vector<Pooled*> g_idle;
 uint32_t g_connections_closed = 0;  // made by transports that are gone
 
 bool same_endpoint(const FtpEndpoint& a, const FtpEndpoint& b) {
@@ -37,20 +46,20 @@ bool same_endpoint(const FtpEndpoint& a, const FtpEndpoint& b) {
          a.password == b.password && a.secure == b.secure;
 }
 
-FtpTransport* take_idle(const FtpEndpoint& at) {
+Pooled* take_idle(const FtpEndpoint& at) {
   std::lock_guard<std::mutex> hold(g_idle_lock);
   for (size_t i = 0; i < g_idle.size(); ++i) {
-    if (!same_endpoint(g_idle[i].first, at)) continue;
-    FtpTransport* t = g_idle[i].second;
+    if (!same_endpoint(g_idle[i]->endpoint, at)) continue;
+    Pooled* p = g_idle[i];
     g_idle.erase(g_idle.begin() + static_cast<std::ptrdiff_t>(i));
-    return t;
+    return p;
   }
   return nullptr;
 }
 
-void put_idle(const FtpEndpoint& at, FtpTransport* t) {
+void put_idle(Pooled* p) {
   std::lock_guard<std::mutex> hold(g_idle_lock);
-  g_idle.emplace_back(at, t);
+  g_idle.push_back(p);
 }
 
 // A host text that can be handed to the resolver: letters, digits, "-", "." and "_" for names,
@@ -121,19 +130,21 @@ InternetHandle* internet_connect(InternetHandle* session, const char* host, uint
     at.password = password ? password : "";
   }
   at.secure = secure;
-  FtpTransport* t = take_idle(at);
-  if (!t) {
+  Pooled* pooled = take_idle(at);
+  if (!pooled) {
     uint32_t error = ERROR_SUCCESS;
-    t = ftp_transport_open(at, &error);
+    FtpTransport* t = ftp_transport_open(at, &error);
     if (!t) {
       set_last_error(error);
       return nullptr;
     }
+    pooled = new Pooled;
+    pooled->endpoint = at;
+    pooled->transport = t;
   }
   auto* h = new InternetHandle;
   h->kind = CONNECTION_HANDLE;
-  h->endpoint = at;
-  h->transport = t;
+  h->pooled = pooled;
   return h;
 }
 
@@ -147,18 +158,28 @@ InternetHandle* ftp_find_first(InternetHandle* connection, const char* path, Fin
   std::string folder = slash == std::string::npos ? "" : text.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
   if (name.empty()) name = "*";
-  bool mlsd = ftp_transport_offers_mlsd(connection->transport);
-  std::string listing;
-  uint32_t error = ftp_transport_list(connection->transport, folder, mlsd, &listing);
-  if (error != ERROR_SUCCESS) {
-    set_last_error(error);
-    return nullptr;
-  }
+  Pooled* pooled = connection->pooled;
   auto search = std::make_unique<InternetHandle>();
   search->kind = SEARCH_HANDLE;
-  Collect collect = {&search->entries};
-  parse_listing(listing.data(), listing.size(), mlsd, true, system_time_as_filetime(),
-                collect_entry, &collect);
+  if (pooled->cached && pooled->cached_folder == folder) {
+    search->entries = pooled->cached_entries;
+    pooled->cached = false;
+  } else {
+    pooled->cached = false;
+    bool mlsd = ftp_transport_offers_mlsd(pooled->transport);
+    std::string listing;
+    uint32_t error = ftp_transport_list(pooled->transport, folder, mlsd, &listing);
+    if (error != ERROR_SUCCESS) {
+      set_last_error(error);
+      return nullptr;
+    }
+    Collect collect = {&search->entries};
+    parse_listing(listing.data(), listing.size(), mlsd, true, system_time_as_filetime(),
+                  collect_entry, &collect);
+    pooled->cached = true;
+    pooled->cached_folder = folder;
+    pooled->cached_entries = search->entries;
+  }
   if (!filter_entries(&search->entries, name)) {
     set_last_error(ERROR_INVALID_NAME);
     return nullptr;
@@ -182,23 +203,23 @@ bool internet_find_next(InternetHandle* search, FindData* out) {
 
 void internet_close(InternetHandle* handle) {
   if (!handle) return;
-  if (handle->kind == CONNECTION_HANDLE && handle->transport)
-    put_idle(handle->endpoint, handle->transport);
+  if (handle->kind == CONNECTION_HANDLE && handle->pooled) put_idle(handle->pooled);
   delete handle;
 }
 
 uint32_t ftp_connections_made() {
   std::lock_guard<std::mutex> hold(g_idle_lock);
   uint32_t made = g_connections_closed;
-  for (const auto& idle : g_idle) made += ftp_transport_connections(idle.second);
+  for (const Pooled* idle : g_idle) made += ftp_transport_connections(idle->transport);
   return made;
 }
 
 void ftp_release_connections() {
   std::lock_guard<std::mutex> hold(g_idle_lock);
-  for (auto& idle : g_idle) {
-    g_connections_closed += ftp_transport_connections(idle.second);
-    ftp_transport_close(idle.second);
+  for (Pooled* idle : g_idle) {
+    g_connections_closed += ftp_transport_connections(idle->transport);
+    ftp_transport_close(idle->transport);
+    delete idle;
   }
   g_idle.clear();
 }
