@@ -100,16 +100,24 @@ char* copy_token(char sign, const char* begin, const char* end, bool keep_quotes
 
 }  // namespace
 
+namespace {
+// The whole command line of the trace, with the secrets of all its words masked.
+const char* masked_command_line(const char* text) {
+  static char masked[4 * (MAX_PATH_CHARS + 1)];
+  return mask_ftp_secrets(text, masked, sizeof masked, false);
+}
+}  // namespace
+
 const char* masked_argument(const char* text) {
   static char masked[2 * (MAX_PATH_CHARS + 1)];
-  return mask_ftp_secrets(text, masked, sizeof masked);
+  return mask_ftp_secrets(text, masked, sizeof masked, true);
 }
 
 ArgumentVector split_command_line(const char* command_line) {
   ArgumentVector vector;
   TokenizerState state;
   if (g_settings.trace)
-    std::printf("%5u>Parse \"%s\"\n", TRACE_PARSE, masked_argument(command_line));
+    std::printf("%5u>Parse \"%s\"\n", TRACE_PARSE, masked_command_line(command_line));
   const char* p = command_line;
   while (*p) {
     if (g_settings.trace) std::printf("%5u>Token ", TRACE_TOKEN);
@@ -124,7 +132,7 @@ ArgumentVector split_command_line(const char* command_line) {
     if (g_settings.trace) {
       std::printf("%s", rule.trace_word);
       char* piece = copy_token(0, p, rule.end, true);
-      std::printf("\"%s\" -> ", masked_argument(piece));
+      std::printf("\"%s\" -> ", masked_command_line(piece));
       counted_free(piece);
       std::printf("\"%s\"\n", masked_argument(token));
     }

@@ -77,7 +77,7 @@ void trace_begin(const char* argument, const FtpSearch& search, const FindData& 
   if (!g_settings.trace) return;
   char shown[PATH_BUFFER];
   std::printf("%5u>Begin FTP search. FtpFindFirstFile(%s)=%08lX(%s)\n", TRACE_BEGIN_FTP,
-              mask_ftp_secrets(argument, shown, sizeof shown), search.find ? 1ul : 0ul,
+              mask_ftp_secrets(argument, shown, sizeof shown, true), search.find ? 1ul : 0ul,
               search.find ? first.name : "n/a");
 }
 

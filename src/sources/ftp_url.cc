@@ -148,30 +148,35 @@ const char* ftp_shown_text(const char* argument) {
   return at ? at + 1 : rest;
 }
 
-const char* mask_ftp_secrets(const char* text, char* out, size_t size) {
+const char* mask_ftp_secrets(const char* text, char* out, size_t size, bool one_argument) {
   Writer w = {out, size, 0};
   const char* p = text;
   bool word_start = true;
   while (*p) {
     if (word_start) {
-      const char* q = (*p == '"') ? p + 1 : p;
+      // A word in double quotes may hold blanks: it ends at the closing quote.
+      bool quoted = *p == '"';
+      const char* q = quoted ? p + 1 : p;
+      const char* end = one_argument ? nullptr : std::strchr(q, quoted ? '"' : ' ');
+      if (!end) end = q + std::strlen(q);
       if (*q == '+' || *q == '-') ++q;
       if (size_t keep = password_option_prefix(q)) {
         put(&w, p, static_cast<size_t>(q - p) + keep);
-        p = q + keep;
-        while (*p && *p != ' ' && *p != '"') ++p;
         put(&w, MASK, std::strlen(MASK));
+        p = end;
         word_start = false;
         continue;
       }
       if (size_t scheme = scheme_length(q)) {
         const char* rest = q + scheme;
-        const char* at = credentials_end(rest);
-        const char* blank = std::strchr(rest, ' ');
+        size_t length = static_cast<size_t>(end - rest);
+        const char* at = static_cast<const char*>(std::memchr(rest, '@', length));
+        const char* slash = static_cast<const char*>(std::memchr(rest, '/', length));
+        if (at && slash && slash < at) at = nullptr;
         const char* colon =
             at ? static_cast<const char*>(std::memchr(rest, ':', static_cast<size_t>(at - rest)))
                : nullptr;
-        if (colon && (!blank || at < blank)) {
+        if (colon) {
           put(&w, p, static_cast<size_t>(colon + 1 - p));
           put(&w, MASK, std::strlen(MASK));
           p = at;

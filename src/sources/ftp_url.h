@@ -28,5 +28,7 @@ const char* ftp_shown_text(const char* argument);
 
 // Copies `text` into `out` (room for `size` bytes, cut to fit) with every secret in it masked:
 // the password of each FTP argument (after "scheme://user:", up to the credentials' "@") and
-// the value of each /FTP:P: option (up to the next blank). Returns `out`.
-const char* mask_ftp_secrets(const char* text, char* out, size_t size);
+// the value of each /FTP:P: option. In a command line (`one_argument` false) an option's value
+// ends at the next blank, or at the closing quote of a quoted word; one argument is one word,
+// blanks included. Returns `out`.
+const char* mask_ftp_secrets(const char* text, char* out, size_t size, bool one_argument);

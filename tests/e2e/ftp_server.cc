@@ -33,8 +33,7 @@ int read_port(int fd, std::string* error) {
       if (n <= 0) break;
       got.append(buf, static_cast<size_t>(n));
       size_t nl = got.find('\n');
-      if (nl != std::string::npos && got.rfind("PORT ", 0) == 0)
-        return std::atoi(got.c_str() + 5);
+      if (nl != std::string::npos && got.rfind("PORT ", 0) == 0) return std::atoi(got.c_str() + 5);
     }
   }
   *error = "the test FTP server did not start: " + got;
@@ -47,7 +46,7 @@ std::string ftp_server_missing() {
   static const std::string missing = [] {
     std::string command = std::string(PYTHON) + " -c 'import pyftpdlib' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0 ? std::string()
-                                              : std::string("no pyftpdlib for /usr/bin/python3");
+                                             : std::string("no pyftpdlib for /usr/bin/python3");
   }();
   return missing;
 }

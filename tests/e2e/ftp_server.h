@@ -9,11 +9,11 @@
 namespace e2e {
 
 struct FtpServerOptions {
-  std::string mode = "normal";      // normal, nomlsd, silent, cut, slow, tls, fake
-  std::vector<std::string> users;   // "name:password"; anonymous is always allowed
-  int delay_ms = 0;                 // slow: the wait before every listing
-  std::string listing;              // fake: the LIST text of every folder
-  std::string cert;                 // tls: where the server's certificate is written
+  std::string mode = "normal";     // normal, nomlsd, silent, cut, slow, tls, fake
+  std::vector<std::string> users;  // "name:password"; anonymous is always allowed
+  int delay_ms = 0;                // slow: the wait before every listing
+  std::string listing;             // fake: the LIST text of every folder
+  std::string cert;                // tls: where the server's certificate is written
 };
 
 class FtpServer {

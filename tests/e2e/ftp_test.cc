@@ -11,13 +11,13 @@
 namespace e2e {
 namespace {
 
-#define NEED_FTP_SERVER()                                                 \
-  do {                                                                    \
-    if (!ftp_server_missing().empty()) E2E_SKIP(ftp_server_missing());    \
+#define NEED_FTP_SERVER()                                              \
+  do {                                                                 \
+    if (!ftp_server_missing().empty()) E2E_SKIP(ftp_server_missing()); \
   } while (0)
 
-#define START_SERVER(server)                              \
-  do {                                                    \
+#define START_SERVER(server)                               \
+  do {                                                     \
     ASSERT_TRUE(server.error().empty()) << server.error(); \
   } while (0)
 
@@ -103,22 +103,29 @@ TEST(FtpSite, CredentialsFromTheArgumentTheOptionsAndThePrompt) {
     Expect out;
   };
   const Case cases[] = {
-      {"user and password in the argument", {"/B", server.url("/", with_password)}, "",
+      {"user and password in the argument",
+       {"/B", server.url("/", with_password)},
+       "",
        exact("private.txt\n")},
-      {"user and password options", {"/B", "/FTP:U:alice", std::string("/FTP:P:") + PASSWORD,
-       server.url("/")}, "", exact("private.txt\n")},
-      {"user name prompt", {"/B", "/FTP:U", std::string("/FTP:P:") + PASSWORD, server.url("/")},
-       "alice\n", exact("Enter FTP user name: private.txt\n")},
+      {"user and password options",
+       {"/B", "/FTP:U:alice", std::string("/FTP:P:") + PASSWORD, server.url("/")},
+       "",
+       exact("private.txt\n")},
+      {"user name prompt",
+       {"/B", "/FTP:U", std::string("/FTP:P:") + PASSWORD, server.url("/")},
+       "alice\n",
+       exact("Enter FTP user name: private.txt\n")},
       {"anonymous", {"/B", server.url("/alice/")}, "", exact("private.txt\n")},
-      {"an @ in the path belongs to the path", {"/B", server.url("/a@b/")}, "",
-       exact("in.txt\n")},
-      {"wrong password under /!", {"/B", "/!", server.url("/", "alice:wrong@")}, "",
+      {"an @ in the path belongs to the path", {"/B", server.url("/a@b/")}, "", exact("in.txt\n")},
+      {"wrong password under /!",
+       {"/B", "/!", server.url("/", "alice:wrong@")},
+       "",
        contains(LOGON_FAILED)},
-      {"wrong password, quiet without /!", {"/B", server.url("/", "alice:wrong@")}, "",
-       exact("")},
+      {"wrong password, quiet without /!", {"/B", server.url("/", "alice:wrong@")}, "", exact("")},
       // With /FTP:U the credentials of the argument are part of the host, which is no host.
       {"options leave the argument's credentials to the host",
-       {"/B", "/!", "/FTP:U:alice", server.url("/", with_password)}, "",
+       {"/B", "/!", "/FTP:U:alice", server.url("/", with_password)},
+       "",
        contains("InternetConnect failed: The URL is invalid (Code 00002EE5)")},
   };
   for (const Case& c : cases) {
@@ -148,6 +155,9 @@ TEST(FtpSite, PasswordNeverShownInTracesEchoesOrMessages) {
     EXPECT_EQ(r.err.find(PASSWORD), std::string::npos) << r;
     EXPECT_NE(r.out.find("********"), std::string::npos) << r;
   }
+  // A password with a blank is one quoted word of the traced command line.
+  RunResult blank = fx.run({"/D:PC", "/FTP:P:two words", "/B"});
+  EXPECT_EQ(blank.out.find("words"), std::string::npos) << blank;
 }
 
 TEST(FtpSite, FailuresAreReportedWithTheirCodes) {
@@ -165,8 +175,9 @@ TEST(FtpSite, FailuresAreReportedWithTheirCodes) {
     std::string message;
   };
   const Case cases[] = {
-      {dead, "InternetConnect failed: A connection with the server could not be established "
-             "(Code 00002EFD)"},
+      {dead,
+       "InternetConnect failed: A connection with the server could not be established "
+       "(Code 00002EFD)"},
       {cut.url("/sub/"), "127.0.0.1:" + std::to_string(cut.port()) +
                              "/sub/*: The connection with the server was terminated abnormally "
                              "(Code 00002EFE)"},
@@ -239,7 +250,8 @@ TEST(FtpSite, RecursionWildcardsAndFolderProbes) {
 
 // Listings that no server should send: none crashes or hangs, and the entries that make sense
 // are listed. Every folder of the second server lists the same text, so "self" is a folder that
-// contains itself: the recursion ends at the path limit.
+// contains itself: the recursion ends where the paths grow too long (here the server's own
+// limit on a command line).
 TEST(FtpSite, BadListingsNeitherCrashNorHang) {
   NEED_FTP_SERVER();
   Fixture fx;
@@ -251,7 +263,9 @@ TEST(FtpSite, BadListingsNeitherCrashNorHang) {
       "-rw-r--r-- 1 owner group 7 Jan 01  1601 first-year\r\n"
       "-rw-r--r-- 1 owner group 7 Dec 31  30827 last-year\r\n"
       "-rw-r--r-- 1 owner group 7 Feb 31  2020 no-such-day\r\n"
-      "-rw-r--r-- 1 owner group 7 Jan 01  2020 bell\x07" "and\x1b" "escape\r\n"
+      "-rw-r--r-- 1 owner group 7 Jan 01  2020 bell\x07"
+      "and\x1b"
+      "escape\r\n"
       "lrwxrwxrwx 1 owner group 7 Jan 01  2020 link -> target\r\n"
       "12-31-99  11:59PM       <DIR>          dos folder\r\n"
       "01-02-2003  01:02AM             4096 dos file.txt\r\n"
@@ -266,7 +280,9 @@ TEST(FtpSite, BadListingsNeitherCrashNorHang) {
   START_SERVER(server);
   RunResult flat = fx.run({"/B", "/O:N", server.url("/")});
   EXPECT_EQ(flat.status, 0) << flat;
-  EXPECT_TEXT_EQ(std::string("bell\x07" "and\x1b" "escape\ndos file.txt\ndos folder\nfirst-year\n"
+  EXPECT_TEXT_EQ(std::string("bell\x07"
+                             "and\x1b"
+                             "escape\ndos file.txt\ndos folder\nfirst-year\n"
                              "huge\nlast-year\nlink\nno-line-end\nno-such-day\nself\n"),
                  flat.out);
   RunResult dated = fx.run({"/O:N", server.url("/*year")});
@@ -286,7 +302,7 @@ TEST(FtpSite, BadListingsNeitherCrashNorHang) {
       ++levels;
     deepest = std::max(deepest, levels);
   }
-  EXPECT_GT(deepest, 700u) << "the walk stopped before the path limit";
+  EXPECT_GT(deepest, 300u) << "the walk stopped early";
 }
 
 TEST(FtpSite, OneHundredThousandEntriesInOneFolder) {
@@ -352,18 +368,30 @@ TEST(FtpWaitLine, ShownOnlyOnATerminalWhileACallBlocks) {
 }
 
 const E2ECase FTP_OPTION_CASES[] = {
-    {.name = "wait-delay-with-text", .args = {"/,:1s"}, .out = contains("Illegal timeout: /,:1s\n"),
+    {.name = "wait-delay-with-text",
+     .args = {"/,:1s"},
+     .out = contains("Illegal timeout: /,:1s\n"),
      .status = 3},
-    {.name = "wait-delay-empty", .args = {"/,:"}, .out = contains("Illegal timeout: /,:\n"),
+    {.name = "wait-delay-empty",
+     .args = {"/,:"},
+     .out = contains("Illegal timeout: /,:\n"),
      .status = 3},
-    {.name = "wait-delay-number", .tree = {file_node("a.txt", "")}, .args = {"/,:100", "/B"},
+    {.name = "wait-delay-number",
+     .tree = {file_node("a.txt", "")},
+     .args = {"/,:100", "/B"},
      .out = exact("a.txt\n")},
-    {.name = "ftp-parameter-unknown", .args = {"/FTP:X"},
-     .out = contains("Illegal FTP parameter: :X\n"), .status = 3},
-    {.name = "ftp-path-chars-from-environment", .env = {{"MOLQUEN", "/*:ab"}},
-     .out = contains("/*: requires exactly 3 characters\n"), .status = 3},
-    {.name = "ftp-user-with-value", .tree = {file_node("a.txt", "")},
-     .args = {"/ftpu:anonymous", "/B"}, .out = exact("a.txt\n")},
+    {.name = "ftp-parameter-unknown",
+     .args = {"/FTP:X"},
+     .out = contains("Illegal FTP parameter: :X\n"),
+     .status = 3},
+    {.name = "ftp-path-chars-from-environment",
+     .env = {{"MOLQUEN", "/*:ab"}},
+     .out = contains("/*: requires exactly 3 characters\n"),
+     .status = 3},
+    {.name = "ftp-user-with-value",
+     .tree = {file_node("a.txt", "")},
+     .args = {"/ftpu:anonymous", "/B"},
+     .out = exact("a.txt\n")},
 };
 INSTANTIATE_TEST_SUITE_P(FtpOptions, E2ETable, ::testing::ValuesIn(FTP_OPTION_CASES), case_name);
 
