@@ -23,9 +23,9 @@ using Clock = std::chrono::steady_clock;
 struct WaitState {
   std::mutex lock;
   std::condition_variable changed;
-  std::thread thread;
   bool running = false;
   bool stopping = false;
+  bool stopped = false;
   bool in_call = false;
   unsigned call_number = 0;  // counts the calls, so that the thread sees one that ended quickly
   Clock::time_point call_started;
@@ -35,7 +35,9 @@ struct WaitState {
   size_t message_size = 0;
   FILE* stream = nullptr;
 };
-WaitState g_wait;
+// Never destroyed: a run that ends on another path (a usage error in pass 2, the line limit)
+// exits while the thread still waits on it.
+WaitState& g_wait = *new WaitState;
 std::atomic<bool> g_line_up{false};
 
 // The message as one line: its line feeds become " - ", a trailing one is dropped.
@@ -93,6 +95,8 @@ void wait_window_thread() {
     }
   }
   hide_line();
+  g_wait.stopped = true;
+  g_wait.changed.notify_all();
 }
 
 // Rows and messages need the line for themselves: a line still up for its minimum time after
@@ -131,7 +135,7 @@ void start_wait_window() {
   g_wait.stream = stream;
   g_wait.running = true;
   set_before_line_hook(before_output_line);
-  g_wait.thread = std::thread(wait_window_thread);
+  std::thread(wait_window_thread).detach();
 }
 
 void post_wait_message(const char* format, ...) {
@@ -155,11 +159,11 @@ void post_wait_message(const char* format, ...) {
 void stop_wait_window() {
   if (!g_wait.running) return;
   {
-    std::lock_guard<std::mutex> hold(g_wait.lock);
+    std::unique_lock<std::mutex> hold(g_wait.lock);
     g_wait.stopping = true;
     g_wait.changed.notify_all();
+    g_wait.changed.wait(hold, [] { return g_wait.stopped; });
   }
-  g_wait.thread.join();
   g_wait.running = false;
   set_before_line_hook(nullptr);
   counted_free(g_wait.message);
