@@ -52,7 +52,8 @@ std::string ftp_server_missing() {
 }
 
 FtpServer::FtpServer(const std::string& root, const FtpServerOptions& options) {
-  std::vector<std::string> args = {PYTHON, script_path(), "--root", root, "--mode", options.mode};
+  std::vector<std::string> args = {PYTHON,   script_path(), "--root", root,
+                                   "--mode", options.mode,  "--host", options.host};
   for (const std::string& user : options.users) args.insert(args.end(), {"--user", user});
   if (options.delay_ms) args.insert(args.end(), {"--delay-ms", std::to_string(options.delay_ms)});
   if (!options.cert.empty()) args.insert(args.end(), {"--cert", options.cert});

@@ -14,6 +14,7 @@ struct FtpServerOptions {
   int delay_ms = 0;                // slow: the wait before every listing
   std::string listing;             // fake: the LIST text of every folder
   std::string cert;                // tls: where the server's certificate is written
+  std::string host = "127.0.0.1";  // the address to listen on ("::1" for IPv6)
 };
 
 class FtpServer {

@@ -113,6 +113,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--listing")
     parser.add_argument("--log")
+    parser.add_argument("--host", default="127.0.0.1")
     args = parser.parse_args()
     if args.mode == "silent":
         silent()
@@ -150,7 +151,7 @@ def main():
     import logging
 
     logging.basicConfig(filename=args.log or "/dev/null", level=logging.INFO)
-    server = FTPServer(("127.0.0.1", 0), handler)
+    server = FTPServer((args.host, 0), handler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 

@@ -198,6 +198,19 @@ TEST(FtpSite, FailuresAreReportedWithTheirCodes) {
   }
 }
 
+// An IPv6 address in brackets, with a port.
+TEST(FtpSite, ListsASiteOnAnIpv6Address) {
+  NEED_FTP_SERVER();
+  Fixture fx;
+  fx.file("pub/six.txt", "6");
+  E2E_CHECK_FIXTURE(fx);
+  FtpServer server(fx.root(), {.host = "::1"});
+  if (!server.error().empty()) E2E_SKIP("no IPv6 loopback here: " + server.error());
+  RunResult r = fx.run({"/B", "/F", "ftp://[::1]:" + std::to_string(server.port()) + "/pub/"});
+  EXPECT_EQ(r.status, 0) << r;
+  EXPECT_TEXT_EQ("[::1]:" + std::to_string(server.port()) + "/pub/six.txt\n", r.out);
+}
+
 // A server that accepts and never speaks fails the logon after the 30 s limit.
 TEST(FtpSite, SilentServerTimesOut) {
   NEED_FTP_SERVER();
