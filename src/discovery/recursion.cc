@@ -14,6 +14,7 @@
 #include "match/wildcard.h"
 #include "platform/errors.h"
 #include "platform/limits.h"
+#include "sources/ftp_url.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ WalkTotals walk_child(const char* child_path, uint32_t depth) {
 // hides names: it is not tried here, since tried on an empty text it could stop every descent
 // without matching any name.
 PatternList* path_exclusion(const char* child_path) {
+  // An FTP path is matched as it is shown, without credentials.
+  if (is_ftp_argument(child_path)) child_path = ftp_shown_text(child_path);
   for (PatternList* node = g_settings.exclusion_list.head; node; node = node->next) {
     if (!node->flag) continue;
     MatchFn matcher = node->matcher ? node->matcher : wildcard_match;
@@ -89,11 +92,12 @@ bool excluded_by_path(const char* child_path) {
   PatternList* node = path_exclusion(child_path);
   if (node == nullptr) return false;
   if (g_settings.trace) {
-    std::printf("%5u>%s pattern Match: (%s) (%s)\n", TRACE_INHIBITED_MATCH, "Inhibited", child_path,
-                node->pattern);
+    std::printf("%5u>%s pattern Match: (%s) (%s)\n", TRACE_INHIBITED_MATCH, "Inhibited",
+                masked_argument(child_path), node->pattern);
   }
   ++node->hits;
-  if (g_settings.trace) std::printf("%5u>Inhibited by path. %s\n", TRACE_INHIBITED, child_path);
+  if (g_settings.trace)
+    std::printf("%5u>Inhibited by path. %s\n", TRACE_INHIBITED, masked_argument(child_path));
   return true;
 }
 

@@ -323,8 +323,10 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
   // An FTP folder is shown without its scheme and credentials.
   if (ftp && g_settings.path_display != 1) display_folder = ftp_shown_text(b->parts.folder);
   MatchFn name_matcher = names.regular ? regex_match : g_settings.default_name_matcher;
-  WalkContext context = {b->parts.drive,   b->parts.folder, name_matcher,
-                         names.given_name, names.regular,   names.color_filter};
+  // An FTP folder takes part in path patterns and traces without its credentials.
+  const char* folder = ftp ? ftp_shown_text(b->parts.folder) : b->parts.folder;
+  WalkContext context = {b->parts.drive,   folder,        name_matcher,
+                         names.given_name, names.regular, names.color_filter};
   ChildSource source = child_source(b, names, ftp);
   // Every entry's full path begins with the folder's drive and folder: joined once here, each
   // entry only appends its name.

@@ -145,6 +145,8 @@ TEST(FtpSite, PasswordNeverShownInTracesEchoesOrMessages) {
   START_SERVER(server);
   const std::vector<std::vector<std::string>> runs = {
       {"/D:PC", "/S", "/F", "/!", server.url("/sub", std::string("alice:") + PASSWORD + "@")},
+      {"/D:P", "/S", "/NP:*deeper*", "/P:*.c",
+       server.url("/", std::string("alice:") + PASSWORD + "@")},
       {"/D:PC", "/!", "/FTP:U:alice", std::string("/FTP:P:") + PASSWORD, server.url("/nowhere/")},
       {"/D:PC", "/!", server.url("/", std::string("bob:") + PASSWORD + "@")},
       {"/D:C", std::string("/FTP:P") + PASSWORD, "/B"},
@@ -372,6 +374,9 @@ TEST(FtpWaitLine, ShownOnlyOnATerminalWhileACallBlocks) {
   // Drawn with a carriage return and erased again: it is not left in the final text.
   EXPECT_NE(shown.out.find("\r" + line + "\x1b[K"), std::string::npos) << shown;
   EXPECT_NE(shown.out.find("\r\x1b[K"), std::string::npos) << shown;
+  // Once the last call has ended and the line is gone, it is not drawn again.
+  size_t last_clear = shown.out.rfind("\r\x1b[K");
+  EXPECT_LT(shown.out.rfind(line), last_clear) << shown;
   PtyRun off = fx.run_pty({"/,", "/B", server.url("/pub/")}, 25, 80, {});
   EXPECT_EQ(off.out.find("Waiting"), std::string::npos) << off;
   EXPECT_NE(off.out.find("a.txt"), std::string::npos) << off;
