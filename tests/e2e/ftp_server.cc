@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,8 @@ FtpServer::FtpServer(const std::string& root, const FtpServerOptions& options) {
   }
   pid_ = fork();
   if (pid_ == 0) {
+    // The server ends with the test even when the test dies, so that no server outlives it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
