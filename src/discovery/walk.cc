@@ -530,7 +530,8 @@ WalkTotals walk_folder_entry(const char* folder, const char* name) {
   if (!search && last_error() != ERROR_FILE_NOT_FOUND)
     report_not_found(b->search_path);
   else if (search)
-    scan_entries(search, data, b, names, nullptr, 0, nullptr, &totals);
+    scan_entries(EntryCursor{search, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}}, data, b,
+                 names, nullptr, 0, nullptr, &totals);
   counted_free(b);
   return totals;
 }

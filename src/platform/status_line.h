@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdio>
 
-// True when `stream` writes to a terminal.
-bool stream_is_terminal(FILE* stream);
+#include "platform/console.h"  // stream_is_terminal
+
 // Draws `text` (one line) at the start of the current line of the terminal `stream`, over what
 // stood there, and leaves the cursor after it.
 void status_line_show(FILE* stream, const char* text);

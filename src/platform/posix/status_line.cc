@@ -1,11 +1,5 @@
 #include "platform/status_line.h"
 
-#include <unistd.h>
-
-bool stream_is_terminal(FILE* stream) {
-  return stream && isatty(fileno(stream)) == 1;
-}
-
 // "\r" returns to the start of the line and ESC [ K erases to its end, so that a shorter text
 // leaves nothing of a longer one behind.
 void status_line_show(FILE* stream, const char* text) {
