@@ -6,7 +6,8 @@ set -eu
 cd "$(dirname "$0")"
 
 need=""
-for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libdeflate-dev locales attr groff man-db; do
+for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libdeflate-dev \
+  locales attr groff man-db libcurl4-openssl-dev python3-pyftpdlib python3-openssl; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then

@@ -5,12 +5,12 @@
 #include "cmdline/dispatcher.h"
 
 // options_control.cc: output, pauses, diagnostics and help.
-OptionResult option_help(const OptionArg& option);          // /? and its values
-OptionResult option_debug_letters(const OptionArg& option); // /D:letters
-OptionResult option_pause_screen(const OptionArg& option);  // /P
-OptionResult option_pause_always(const OptionArg& option);  // /+P
-OptionResult option_pause_never(const OptionArg& option);   // /-P
-OptionResult option_output(const OptionArg& option);        // />n, />:file
+OptionResult option_help(const OptionArg& option);           // /? and its values
+OptionResult option_debug_letters(const OptionArg& option);  // /D:letters
+OptionResult option_pause_screen(const OptionArg& option);   // /P
+OptionResult option_pause_always(const OptionArg& option);   // /+P
+OptionResult option_pause_never(const OptionArg& option);    // /-P
+OptionResult option_output(const OptionArg& option);         // />n, />:file
 
 // options_duty.cc: statistics, the duty cycle and the priorities.
 OptionResult option_statistics(const OptionArg& option);  // /Y, /Y:T, /Y:P, /Y:S
@@ -30,6 +30,11 @@ OptionResult option_named_folders(const OptionArg& option);    // /\ alone
 
 // options_aliases.cc: the directory aliases.
 OptionResult option_aliases(const OptionArg& option);  // /.:?def, /.:-, /.:file, /.:
+
+// options_ftp.cc: FTP credentials, the wait line and the FTP path characters.
+OptionResult option_ftp(const OptionArg& option);             // /FTP:U, /FTP:P and their values
+OptionResult option_wait_line(const OptionArg& option);       // /, and /,:ms
+OptionResult option_ftp_path_chars(const OptionArg& option);  // /*:abc
 
 // options_recursion.cc: recursion depth and start, junctions, hidden folders.
 OptionResult option_recursion(const OptionArg& option);        // /S, /S:n, /S:+n

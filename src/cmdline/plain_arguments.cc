@@ -10,6 +10,7 @@
 #include "control/memory.h"
 #include "match/regex.h"
 #include "platform/files.h"
+#include "sources/ftp_url.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ void check_plain_argument(const char* text) {
     add_search_list_pattern(text);
     return;
   }
+  // An FTP site takes no grep pattern, and "::" may stand in an IPv6 address.
+  if (is_ftp_argument(text)) return;
   const char* grep = std::strstr(text, "::");
   if (!grep) {
     if (!regular_pattern_valid(text)) remember_irregular(text);

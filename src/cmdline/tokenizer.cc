@@ -10,7 +10,9 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "platform/limits.h"
 #include "platform/process.h"
+#include "sources/ftp_url.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ TokenRule cut_token(const char* p, const TokenizerState& state) {
   }
   if (starts_with_nocase(p, "/B") || starts_with_nocase(p, "/P"))
     return {"/BP ", false, scan_to(p + 1, " /")};
-  if (starts_with_nocase(p, "FTP://")) return {"FTP:: ", false, scan_to(p, " ")};
+  if (is_ftp_argument(p)) return {"FTP:: ", false, scan_to(p, " ")};
   if (starts_with_nocase(p, "/*:")) {
     if (std::strlen(p) < 6) usage_error("/*: should have exactly %u characters\n", 3u);
     return {"/*: ", false, p + 6};
@@ -98,25 +100,24 @@ char* copy_token(char sign, const char* begin, const char* end, bool keep_quotes
 
 }  // namespace
 
+namespace {
+// The whole command line of the trace, with the secrets of all its words masked.
+const char* masked_command_line(const char* text) {
+  static char masked[4 * (MAX_PATH_CHARS + 1)];
+  return mask_ftp_secrets(text, masked, sizeof masked, false);
+}
+}  // namespace
+
 const char* masked_argument(const char* text) {
-  static char masked[64];
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  if (!starts_with_nocase(p, "/FTP")) return text;
-  const char* q = p + 4;
-  if (*q == ':') ++q;
-  if (ascii_upper(*q) != 'P') return text;
-  ++q;
-  if (*q == ':') ++q;
-  if (!*q) return text;
-  std::snprintf(masked, sizeof masked, "%.*s********", static_cast<int>(q - text), text);
-  return masked;
+  static char masked[2 * (MAX_PATH_CHARS + 1)];
+  return mask_ftp_secrets(text, masked, sizeof masked, true);
 }
 
 ArgumentVector split_command_line(const char* command_line) {
   ArgumentVector vector;
   TokenizerState state;
-  if (g_settings.trace) std::printf("%5u>Parse \"%s\"\n", TRACE_PARSE, command_line);
+  if (g_settings.trace)
+    std::printf("%5u>Parse \"%s\"\n", TRACE_PARSE, masked_command_line(command_line));
   const char* p = command_line;
   while (*p) {
     if (g_settings.trace) std::printf("%5u>Token ", TRACE_TOKEN);
@@ -130,7 +131,9 @@ ArgumentVector split_command_line(const char* command_line) {
     char* token = copy_token(sign, p, rule.end, rule.keep_quotes);
     if (g_settings.trace) {
       std::printf("%s", rule.trace_word);
-      std::printf("\"%.*s\" -> ", static_cast<int>(rule.end - p), masked_argument(p));
+      char* piece = copy_token(0, p, rule.end, true);
+      std::printf("\"%s\" -> ", masked_command_line(piece));
+      counted_free(piece);
       std::printf("\"%s\"\n", masked_argument(token));
     }
     append_token(&vector, token);

@@ -102,7 +102,16 @@ void end_if_reader_gone() {
   if (last_error() == ERROR_BROKEN_PIPE) exit_process(LISTING_NOT_WRITTEN);
 }
 
+namespace {
+void (*g_before_line_hook)() = nullptr;
+}
+
+void set_before_line_hook(void (*hook)()) {
+  g_before_line_hook = hook;
+}
+
 void paging_check(uint32_t width) {
+  if (g_before_line_hook) g_before_line_hook();
   // A reader that went away takes nothing more: the walk stops at the next line.
   if (g_output.redirected) end_if_reader_gone();
   if (g_output.redirected || !g_output.console_available) {

@@ -42,6 +42,8 @@ void end_if_reader_gone();
 // Counts the line about to be printed (`width` characters, 0 when unknown): ends the run at the
 // line limit, shows the paging prompt at the end of a screen.
 void paging_check(uint32_t width);
+// Runs `hook` (nullptr for none) at the start of every paging_check, before the line is printed.
+void set_before_line_hook(void (*hook)());
 
 // Sends standard output to a file: ">file" appends, any other text writes the file anew.
 // Failures end the run with a usage error.

@@ -37,6 +37,8 @@
 #include "platform/time.h"
 #include "sources/aliases.h"
 #include "sources/program_search.h"
+#include "sources/ftp_search.h"
+#include "sources/ftp_wait.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ void checks_and_set_up() {
   apply_selection_implications();
   set_up_clock();
   validate_output_settings();
+  start_wait_window();
   if (!g_output.console_available && !g_output.redirected &&
       (g_settings.pause_each_screen || g_settings.wide_console_buffer))
     print_message("Can't get screen dimensions required for /P, /V or /W: %s\n",
@@ -157,6 +160,7 @@ void release_ranges(RangeFilter** list) {
 }  // namespace
 
 void global_cleanup() {
+  release_ftp();
   release_argument_echo();
   release_aliases();
   counted_free(g_settings.time_fields);

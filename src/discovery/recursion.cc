@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "cmdline/tokenizer.h"
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
@@ -14,6 +15,7 @@
 #include "match/wildcard.h"
 #include "platform/errors.h"
 #include "platform/limits.h"
+#include "sources/ftp_url.h"
 
 namespace {
 
@@ -55,14 +57,19 @@ bool is_subfolder(const FindData& entry) {
 bool prepare_child(ChildBuffers* c, const ChildSource& source, const char* name) {
   size_t full = bounded_format(c->full_path, sizeof c->full_path, "%s%s%s", source.drive,
                                source.folder, name);
-  size_t child = build_child_search_path(c->child_path, sizeof c->child_path, source.drive,
-                                         source.folder, name, source.pattern);
+  size_t child =
+      source.ftp ? build_ftp_child_search_path(c->child_path, sizeof c->child_path, source.drive,
+                                               source.folder, name, g_settings.ftp_path_chars[0],
+                                               source.pattern.name)
+                 : build_child_search_path(c->child_path, sizeof c->child_path, source.drive,
+                                           source.folder, name, source.pattern);
   return full + 1 < sizeof c->full_path && child < sizeof c->child_path;
 }
 
 WalkTotals walk_child(const char* child_path, uint32_t depth) {
   if (g_settings.trace)
-    std::printf("%5u>Recurse level %u with \"%s\"\n", TRACE_RECURSE_LEVEL, depth + 1, child_path);
+    std::printf("%5u>Recurse level %u with \"%s\"\n", TRACE_RECURSE_LEVEL, depth + 1,
+                masked_argument(child_path));
   return walk_argument(child_path, nullptr, depth + 1);
 }
 
@@ -71,6 +78,8 @@ WalkTotals walk_child(const char* child_path, uint32_t depth) {
 // hides names: it is not tried here, since tried on an empty text it could stop every descent
 // without matching any name.
 PatternList* path_exclusion(const char* child_path) {
+  // An FTP path is matched as it is shown, without credentials.
+  if (is_ftp_argument(child_path)) child_path = ftp_shown_text(child_path);
   for (PatternList* node = g_settings.exclusion_list.head; node; node = node->next) {
     if (!node->flag) continue;
     MatchFn matcher = node->matcher ? node->matcher : wildcard_match;
@@ -84,11 +93,12 @@ bool excluded_by_path(const char* child_path) {
   PatternList* node = path_exclusion(child_path);
   if (node == nullptr) return false;
   if (g_settings.trace) {
-    std::printf("%5u>%s pattern Match: (%s) (%s)\n", TRACE_INHIBITED_MATCH, "Inhibited", child_path,
-                node->pattern);
+    std::printf("%5u>%s pattern Match: (%s) (%s)\n", TRACE_INHIBITED_MATCH, "Inhibited",
+                masked_argument(child_path), node->pattern);
   }
   ++node->hits;
-  if (g_settings.trace) std::printf("%5u>Inhibited by path. %s\n", TRACE_INHIBITED, child_path);
+  if (g_settings.trace)
+    std::printf("%5u>Inhibited by path. %s\n", TRACE_INHIBITED, masked_argument(child_path));
   return true;
 }
 
@@ -112,10 +122,30 @@ bool may_enter(const FindData& entry) {
   return is_subfolder(entry) && !hidden_refused;
 }
 
+// The same for an FTP folder: a new search of the folder part, which lists every entry.
+void read_ftp_subfolders(const ChildSource& source, char* search_text,
+                         bool (*wanted)(const FindData&), EntryList* entries) {
+  bounded_format(search_text, PATH_BUFFER, "%s%s", source.drive, source.folder);
+  FtpSearch search;
+  FindData data;
+  bool found = open_ftp_search(search_text, &search, &data);
+  if (g_settings.trace)
+    std::printf("%5u>Recursing? FindFirstFile(%s)=%08lX(%s)\n", TRACE_RECURSING,
+                masked_argument(search_text), found ? 1ul : 0ul, found ? data.name : "n/a");
+  if (!found) return;
+  do {
+    if (g_settings.trace || wanted(data)) add_entry(entries, data);
+  } while (next_ftp_entry(&search, &data, false));
+}
+
 // Reads a names-only search of drive, folder and "*": the subfolders that `wanted` accepts, or
 // under tracing every entry, so that the traces can follow the order of the search.
 void read_subfolders(const ChildSource& source, char* search_text, bool (*wanted)(const FindData&),
                      EntryList* entries) {
+  if (source.ftp) {
+    read_ftp_subfolders(source, search_text, wanted, entries);
+    return;
+  }
   bounded_format(search_text, PATH_BUFFER, "%s%s*", source.drive, source.folder);
   FindData data;
   FindSearch* search = find_first(search_text, &data, FIND_NAMES_ONLY);
@@ -151,7 +181,8 @@ void enter_subfolder(ChildBuffers* c, const ChildSource& source, const FindData&
 // counts it when it gets there).
 FindAnnouncement* announce_subfolders(ChildBuffers* c, const ChildSource& source,
                                       const EntryList& entries) {
-  if (source.pattern.regular || source.pattern.color_filter || entries.count == 0) return nullptr;
+  if (source.ftp || source.pattern.regular || source.pattern.color_filter || entries.count == 0)
+    return nullptr;
   FindAnnouncement* batch = nullptr;
   for (uint32_t i = 0; i < entries.count; ++i) {
     const FindData& entry = entries.items[i];
@@ -256,6 +287,7 @@ void release_entry_list(EntryList* list) {
 }
 
 bool cursor_next(EntryCursor* cursor, FindData* out) {
+  if (cursor->ftp.find) return next_ftp_entry(&cursor->ftp, out, true);
   if (cursor->search) {
     if (find_next(cursor->search, out)) return true;
     find_close(cursor->search);
@@ -268,14 +300,19 @@ bool cursor_next(EntryCursor* cursor, FindData* out) {
 }
 
 void cursor_hold_rest(EntryCursor* cursor) {
-  if (!cursor->search) return;
   FindData data;
+  if (cursor->ftp.find) {
+    while (next_ftp_entry(&cursor->ftp, &data, true)) add_entry(&cursor->held, data);
+    return;
+  }
+  if (!cursor->search) return;
   while (find_next(cursor->search, &data)) add_entry(&cursor->held, data);
   find_close(cursor->search);
   cursor->search = nullptr;
 }
 
 void cursor_close(EntryCursor* cursor) {
+  close_ftp_search(&cursor->ftp);
   find_close(cursor->search);
   cursor->search = nullptr;
   release_entry_list(&cursor->held);

@@ -7,6 +7,7 @@
 #include "discovery/child_path.h"
 #include "discovery/walk.h"
 #include "platform/files.h"
+#include "sources/ftp_search.h"
 
 // A growing array of directory entries (counted memory).
 struct EntryList {
@@ -22,6 +23,7 @@ struct ChildSource {
   const char* drive;
   const char* folder;
   ChildPattern pattern;
+  bool ftp;  // the folder is a folder of an FTP site (`folder` is its URL up to the separator)
 };
 
 // True when a walk at `depth` enters subfolders: recursion is on and the depth is below the
@@ -60,6 +62,7 @@ struct EntryCursor {
   FindSearch* search;  // nullptr once the rest is held (or the search ended)
   EntryList held;
   uint32_t next_held;
+  FtpSearch ftp;  // an FTP walk's search instead, with the same rules
 };
 // Fills `out` with the next entry; false at the end. The search is closed at its end.
 bool cursor_next(EntryCursor* cursor, FindData* out);

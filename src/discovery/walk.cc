@@ -23,6 +23,8 @@
 #include "platform/limits.h"
 #include "platform/paths.h"
 #include "sources/aliases.h"
+#include "sources/ftp_search.h"
+#include "sources/ftp_url.h"
 
 SearchRoot* g_search_roots = nullptr;
 
@@ -240,10 +242,75 @@ NamePatterns prepare_name_patterns(WalkBuffers* b, const char* argument, bool fu
 }
 
 // The pattern that the subfolders of this walk repeat in their own folders.
-ChildSource child_source(const WalkBuffers* b, const NamePatterns& names) {
+ChildSource child_source(const WalkBuffers* b, const NamePatterns& names, bool ftp) {
   return {b->parts.drive,
           b->parts.folder,
-          {names.regular, names.color_filter, b->parts.name, b->parts.extension}};
+          {names.regular, names.color_filter, b->parts.name, b->parts.extension},
+          ftp};
+}
+
+void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const NamePatterns& names,
+                  const char* annotation, uint32_t depth, FindDetail detail, EntryList* met,
+                  WalkTotals* totals);
+
+// The parts of an FTP search path: no drive, the URL up to its last separator as the folder
+// (a separator is added when the path has none, for the paths of subfolders) and the last
+// component as the name, whose extension stays in it so that subfolders list the same pattern.
+void split_ftp_search_path(WalkBuffers* b) {
+  size_t folder = ftp_folder_length(b->search_path);
+  b->parts.drive[0] = '\0';
+  b->parts.extension[0] = '\0';
+  if (folder == 0) {
+    bounded_format(b->parts.folder, sizeof b->parts.folder, "%s%c", b->search_path,
+                   g_settings.ftp_path_chars[0]);
+    bounded_format(b->parts.name, sizeof b->parts.name, "%c", g_settings.ftp_path_chars[1]);
+    return;
+  }
+  bounded_format(b->parts.folder, sizeof b->parts.folder, "%.*s", static_cast<int>(folder),
+                 b->search_path);
+  bounded_format(b->parts.name, sizeof b->parts.name, "%s", b->search_path + folder);
+}
+
+// A search that failed after the logon (a folder the site refuses, a listing cut off, a
+// timeout) is reported under /!; one that matched nothing is silent, as the logon failures
+// were reported where they happened.
+void report_ftp_failure(const char* search_path) {
+  uint32_t code = last_error();
+  if (g_settings.show_hidden_errors && code != ERROR_NO_MORE_FILES)
+    report_path_error(ftp_shown_text(search_path), code);
+}
+
+// The walk of an FTP argument: the search text by the folder rules, then the entries of the
+// site's search, and the subfolders as the recursion rules say.
+WalkTotals walk_ftp_argument(WalkBuffers* b, const char* path, const char* annotation,
+                             uint32_t depth) {
+  WalkTotals totals = {0, 0};
+  bounded_format(b->search_text, PATH_BUFFER, "%s", path);
+  // A subfolder's search path ends in the walk's pattern, never in a folder to enter.
+  if (g_settings.enter_named_folders && depth == 0 &&
+      !ftp_search_text(path, b->search_text, PATH_BUFFER))
+    return totals;
+  bounded_format(b->search_path, PATH_BUFFER, "%s", b->search_text);
+  split_ftp_search_path(b);
+  NamePatterns names = {nullptr, nullptr, nullptr};
+  EntryCursor cursor = {nullptr, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}};
+  FindData* data = &b->data;
+  bool logon_failed = false;
+  bool found = open_ftp_search(b->search_path, &cursor.ftp, data, &logon_failed);
+  if (logon_failed) return totals;
+  ChildSource source = child_source(b, names, true);
+  EntryList met = {nullptr, 0, 0};
+  EntryList* track = searches_every_entry(source) ? nullptr : &met;
+  if (found)
+    scan_entries(cursor, data, b, names, annotation, depth, FIND_FULL, track, &totals);
+  else
+    report_ftp_failure(b->search_path);
+  if (!g_settings.folder_totals_needed)
+    walk_subfolders(source, depth);
+  else
+    walk_unmet_subfolders(source, depth, &met, &totals);
+  release_entry_list(&met);
+  return totals;
 }
 
 // Under folder totals a subfolder is walked when its entry is met, before it is counted: the
@@ -272,21 +339,26 @@ void walk_for_totals(EntryCursor* cursor, const ChildSource& source, uint32_t de
 }
 
 // Counts, selects and emits the entries of an open search.
-void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const NamePatterns& names,
+void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const NamePatterns& names,
                   const char* annotation, uint32_t depth, FindDetail detail, EntryList* met,
                   WalkTotals* totals) {
+  bool ftp = cursor.ftp.find != nullptr;
   const char* display_drive = g_settings.path_display == 1 ? "" : b->parts.drive;
   const char* display_folder = g_settings.path_display == 1 ? "" : b->parts.folder;
+  // An FTP folder is shown without its scheme and credentials.
+  if (ftp && g_settings.path_display != 1) display_folder = ftp_shown_text(b->parts.folder);
   MatchFn name_matcher = names.regular ? regex_match : g_settings.default_name_matcher;
-  WalkContext context = {b->parts.drive,   b->parts.folder, name_matcher,
-                         names.given_name, names.regular,   names.color_filter};
-  ChildSource source = child_source(b, names);
-  EntryCursor cursor = {search, {nullptr, 0, 0}, 0};
+  // An FTP folder takes part in path patterns and traces without its credentials.
+  const char* folder = ftp ? ftp_shown_text(b->parts.folder) : b->parts.folder;
+  WalkContext context = {b->parts.drive,   folder,        name_matcher,
+                         names.given_name, names.regular, names.color_filter};
+  ChildSource source = child_source(b, names, ftp);
   // Every entry's full path begins with the folder's drive and folder: joined once here, each
   // entry only appends its name.
   size_t folder_length = bounded_join(b->full_path, PATH_BUFFER, {b->parts.drive, b->parts.folder});
   for (;;) {
     WalkEntry entry = {};
+    entry.ftp = ftp;
     entry.names_only = detail == FIND_NAMES_ONLY;
     copy_find_data(&entry.data, *data);
     entry.size = data->size;
@@ -354,6 +426,15 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   // The loop guard remembers the folders entered through links for one top-level walk.
   if (depth == 0) reset_junction_guard();
   WalkBuffers* b = new_walk_buffers();
+  // An FTP path keeps its dots, and its credentials never appear in a message.
+  if (is_ftp_argument(path)) {
+    if (std::strlen(path) > static_cast<size_t>(MAX_PATH_CHARS))
+      report_path_error(ftp_shown_text(path), ERROR_INVALID_NAME);
+    else
+      totals = walk_ftp_argument(b, path, annotation, depth);
+    counted_free(b);
+    return totals;
+  }
   const char* text = argument_text(b, path, depth);
   if (!text) {
     counted_free(b);
@@ -378,6 +459,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   }
   // A folder that cannot be searched was reported as a path that finds nothing: nothing more.
   if (!searchable) {
+    if (timed) run_timer(TIMER_GATHER, TIMER_STOP);
     counted_free(b);
     return totals;
   }
@@ -393,7 +475,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   if (g_settings.trace)
     std::printf("%5u>Begin search. FindFirstFile(%s)=%08lX(%s)\n", TRACE_BEGIN, b->search_text,
                 search ? 1ul : 0xFFFFFFFFul, search ? data->name : "n/a");
-  ChildSource source = child_source(b, names);
+  ChildSource source = child_source(b, names, false);
   EntryList met = {nullptr, 0, 0};
   EntryList* track = searches_every_entry(source) ? nullptr : &met;
   if (!search) {
@@ -402,7 +484,8 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
     else
       report_unsearchable(b->search_path);
   } else {
-    scan_entries(search, data, b, names, annotation, depth, detail, track, &totals);
+    EntryCursor cursor = {search, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}};
+    scan_entries(cursor, data, b, names, annotation, depth, detail, track, &totals);
   }
   if (timed) run_timer(TIMER_GATHER, TIMER_STOP);
   if (!g_settings.folder_totals_needed)
@@ -452,7 +535,8 @@ WalkTotals walk_folder_entry(const char* folder, const char* name) {
   if (!search && last_error() != ERROR_FILE_NOT_FOUND)
     report_not_found(b->search_path);
   else if (search)
-    scan_entries(search, data, b, names, nullptr, 0, FIND_FULL, nullptr, &totals);
+    scan_entries(EntryCursor{search, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}}, data, b,
+                 names, nullptr, 0, FIND_FULL, nullptr, &totals);
   counted_free(b);
   return totals;
 }

@@ -41,6 +41,19 @@ constexpr uint32_t ERROR_NONE_MAPPED = 1332;
 constexpr uint32_t ERROR_TIMEOUT = 1460;
 constexpr uint32_t ERROR_INVALID_TIME = 1901;
 constexpr uint32_t ERROR_NOT_A_REPARSE_POINT = 4390;
+// The Internet client's codes (FTP).
+constexpr uint32_t ERROR_INTERNET_TIMEOUT = 12002;
+constexpr uint32_t ERROR_INTERNET_EXTENDED_ERROR = 12003;
+constexpr uint32_t ERROR_INTERNET_INTERNAL_ERROR = 12004;
+constexpr uint32_t ERROR_INTERNET_INVALID_URL = 12005;
+constexpr uint32_t ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr uint32_t ERROR_INTERNET_LOGIN_FAILURE = 12015;
+constexpr uint32_t ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
+constexpr uint32_t ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr uint32_t ERROR_INTERNET_CONNECTION_ABORTED = 12030;
+constexpr uint32_t ERROR_INTERNET_CONNECTION_RESET = 12031;
+constexpr uint32_t ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
+constexpr uint32_t ERROR_INTERNET_INVALID_CA = 12045;
 
 // The calling thread's last error code, set by every failing platform call.
 uint32_t last_error();

@@ -105,6 +105,19 @@ const ErrorText ERROR_TEXTS[] = {
     {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
     {ERROR_INVALID_TIME, "The specified time is invalid."},
     {ERROR_NOT_A_REPARSE_POINT, "The file or directory is not a reparse point."},
+    {ERROR_INTERNET_TIMEOUT, "The operation timed out"},
+    {ERROR_INTERNET_EXTENDED_ERROR, "The server returned extended information"},
+    {ERROR_INTERNET_INTERNAL_ERROR, "An internal error occurred in the Internet client"},
+    {ERROR_INTERNET_INVALID_URL, "The URL is invalid"},
+    {ERROR_INTERNET_NAME_NOT_RESOLVED, "The server name or address could not be resolved"},
+    {ERROR_INTERNET_LOGIN_FAILURE, "The request to connect and log on to an FTP server failed"},
+    {ERROR_INTERNET_INCORRECT_HANDLE_TYPE,
+     "The type of handle supplied is incorrect for this operation"},
+    {ERROR_INTERNET_CANNOT_CONNECT, "A connection with the server could not be established"},
+    {ERROR_INTERNET_CONNECTION_ABORTED, "The connection with the server was terminated abnormally"},
+    {ERROR_INTERNET_CONNECTION_RESET, "The connection with the server was reset"},
+    {ERROR_INTERNET_SECURITY_CHANNEL_ERROR, "An error occurred in the secure channel support"},
+    {ERROR_INTERNET_INVALID_CA, "The certificate authority is invalid or incorrect"},
 };
 
 }  // namespace
