@@ -14,6 +14,7 @@
 #include "discovery/selection.h"
 #include "discovery/walk_entry.h"
 #include "discovery/walk_examine.h"
+#include "facts/descriptions.h"
 #include "match/regex.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -273,6 +274,8 @@ void scan_entries(FindSearch* search, FindData* data, WalkBuffers* b, const Name
     if (listed) {
       bounded_append(b->full_path, PATH_BUFFER, folder_length, data->name);
       entry.full_path = b->full_path;
+      entry.drive = b->parts.drive;
+      entry.folder = b->parts.folder;
       entry.display_drive = display_drive;
       entry.display_folder = display_folder;
       entry.annotation = annotation;
@@ -317,7 +320,8 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   // a folder to enter (on Linux a folder may really be named "*", and its parent would then be
   // listed as that folder's contents).
   bool child_pattern = depth > 0 && last_component_has_wildcards(text);
-  if (g_settings.enter_named_folders && !child_pattern) detect_folder_argument(text, b->search_text);
+  if (g_settings.enter_named_folders && !child_pattern)
+    detect_folder_argument(text, b->search_text);
 
   uint32_t length = full_path_name(b->search_text, b->resolved, PATH_BUFFER);
   bool is_resolved = length > 0 && length < PATH_BUFFER;
@@ -352,6 +356,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   else
     walk_unmet_subfolders(source, depth, &met, &totals);
   release_entry_list(&met);
+  reset_descriptions();
   counted_free(b);
   return totals;
 }

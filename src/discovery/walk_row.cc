@@ -7,6 +7,8 @@
 #include "control/memory.h"
 #include "discovery/examination.h"
 #include "discovery/walk_entry.h"
+#include "facts/descriptions.h"
+#include "facts/version_column.h"
 #include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
@@ -211,8 +213,10 @@ void emit_entry_row(WalkEntry* entry) {
   emit_unique_id(entry);
   // The file is not needed after its unique ID: the version and description read by name.
   finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
-  // [version]
-  // [description]
+  version_column(entry->ftp ? nullptr : entry->full_path);
+  if (g_settings.show_descriptions)
+    emit_field(DESCRIPTION, "%-40s",
+               find_description(entry->drive, entry->folder, entry->data.name));
   emit_folder_count(entry);
   emit_name_width(shown);
   emit_hex_name_column(shown);

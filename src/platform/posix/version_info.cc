@@ -1,0 +1,154 @@
+// Version information of a PE file: stat to refuse what is no regular file before it is opened
+// (opening a device may act on it), one open, positioned reads of a window around what the
+// headers point to, close. The resource data that the size query read is kept for the read of
+// the block that follows it for the same path, so that the pair opens the file once.
+#include "platform/version_info.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/pe_resources.h"
+#include "platform/posix/errno_map.h"
+#include "platform/posix/native_path.h"
+
+namespace {
+
+// The headers of a program sit in its first kilobytes and its resource directory at the start
+// of one section: one window of this size serves most structures with one read.
+constexpr uint32_t WINDOW_SIZE = 8192;
+
+struct WindowedFile {
+  int fd;
+  uint32_t error;  // the error of a failed read
+  uint64_t window_start;
+  uint32_t window_length;
+  uint8_t window[WINDOW_SIZE];
+};
+
+bool read_fully(int fd, uint64_t offset, uint32_t size, uint8_t* out, uint32_t* got,
+                uint32_t* error) {
+  uint32_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = error_from_errno(errno);
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  *got = done;
+  return true;
+}
+
+bool window_read(void* context, uint64_t offset, uint32_t size, void* out) {
+  auto* file = static_cast<WindowedFile*>(context);
+  auto in_window = [&] {
+    return offset >= file->window_start &&
+           offset + size <= file->window_start + file->window_length;
+  };
+  if (!in_window()) {
+    uint32_t* error = &file->error;
+    if (size > WINDOW_SIZE) {
+      uint32_t got = 0;
+      return read_fully(file->fd, offset, size, static_cast<uint8_t*>(out), &got, error) &&
+             got == size;
+    }
+    file->window_start = offset - offset % 512;
+    if (offset + size > file->window_start + WINDOW_SIZE) file->window_start = offset;
+    if (!read_fully(file->fd, file->window_start, WINDOW_SIZE, file->window, &file->window_length,
+                    error))
+      return false;
+    if (!in_window()) return false;
+  }
+  std::memcpy(out, file->window + (offset - file->window_start), size);
+  return true;
+}
+
+// The resource data of the last size query, for the block read that follows it.
+struct KeptResource {
+  std::string path;
+  std::vector<uint8_t> data;
+};
+thread_local KeptResource kept;
+
+// Reads the version resource of `path` into `data`; false with the last error set.
+bool read_version_resource(const char* path, std::vector<uint8_t>* data) {
+  char native[NATIVE_PATH_SIZE];
+  if (!native_path(path, native)) return false;
+  struct stat status;
+  if (stat(native, &status) != 0) {
+    set_path_error(native, errno);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    set_last_error(S_ISDIR(status.st_mode) ? ERROR_ACCESS_DENIED : ERROR_BAD_EXE_FORMAT);
+    return false;
+  }
+  int fd = open(native, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    set_path_error(native, errno);
+    return false;
+  }
+  // The file that was opened may not be the one that was looked at.
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    set_last_error(ERROR_BAD_EXE_FORMAT);
+    return false;
+  }
+  WindowedFile file;
+  file.fd = fd;
+  file.error = 0;
+  file.window_start = 0;
+  file.window_length = 0;
+  ByteSource source = {window_read, &file, static_cast<uint64_t>(status.st_size)};
+  uint64_t offset = 0;
+  uint32_t size = 0;
+  uint32_t code = locate_version_resource(&source, &offset, &size);
+  if (code == ERROR_BAD_EXE_FORMAT && file.error) code = file.error;
+  if (code == ERROR_SUCCESS) {
+    data->resize(size);
+    if (size > 0 && !window_read(&file, offset, size, data->data()))
+      code = file.error ? file.error : ERROR_BAD_EXE_FORMAT;
+  }
+  close(fd);
+  if (code != ERROR_SUCCESS) {
+    set_last_error(code);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t file_version_info_size(const char* path) {
+  kept.path.clear();
+  if (!read_version_resource(path, &kept.data)) return 0;
+  kept.path = path;
+  return version_block_size(static_cast<uint32_t>(kept.data.size()));
+}
+
+bool file_version_info(const char* path, uint32_t size, void* data) {
+  std::vector<uint8_t> fresh;
+  const std::vector<uint8_t>* resource = &kept.data;
+  if (kept.path != path) {
+    if (!read_version_resource(path, &fresh)) return false;
+    resource = &fresh;
+  }
+  kept.path.clear();
+  uint32_t raw_size = static_cast<uint32_t>(resource->size());
+  if (size < version_block_size(raw_size)) {
+    set_last_error(ERROR_INSUFFICIENT_BUFFER);
+    return false;
+  }
+  fill_version_block(data, resource->data(), raw_size);
+  return true;
+}
