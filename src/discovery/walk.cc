@@ -320,8 +320,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   // a folder to enter (on Linux a folder may really be named "*", and its parent would then be
   // listed as that folder's contents).
   bool child_pattern = depth > 0 && last_component_has_wildcards(text);
-  if (g_settings.enter_named_folders && !child_pattern)
-    detect_folder_argument(text, b->search_text);
+  if (g_settings.enter_named_folders && !child_pattern) detect_folder_argument(text, b->search_text);
 
   uint32_t length = full_path_name(b->search_text, b->resolved, PATH_BUFFER);
   bool is_resolved = length > 0 && length < PATH_BUFFER;

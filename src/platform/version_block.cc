@@ -31,7 +31,8 @@ struct Node {
   uint32_t key, key_units;
   uint32_t value, value_end;
   uint32_t children;
-  uint16_t type;  // 1 text, 0 binary
+  uint16_t type;          // 1 text, 0 binary
+  uint16_t value_length;  // characters for text, bytes for binary
 };
 
 bool read_node(const uint8_t* data, uint32_t start, uint32_t limit, Node* node) {
@@ -46,8 +47,8 @@ bool read_node(const uint8_t* data, uint32_t start, uint32_t limit, Node* node) 
   while (p + 2 <= node->end && u16(data + p) != 0) p += 2;
   if (p + 2 > node->end) return false;  // a key without its terminator
   node->key_units = (p - node->key) / 2;
-  uint32_t value_length = u16(data + start + 2);
-  uint32_t value_bytes = node->type == 1 ? value_length * 2 : value_length;
+  node->value_length = u16(data + start + 2);
+  uint32_t value_bytes = node->type == 1 ? node->value_length * 2u : node->value_length;
   node->value = align4(p + 2) < node->end ? align4(p + 2) : node->end;
   node->value_end = value_bytes < node->end - node->value ? node->value + value_bytes : node->end;
   node->children = align4(node->value_end) < node->end ? align4(node->value_end) : node->end;
@@ -161,9 +162,11 @@ bool version_query_value(const void* block, const char* sub_block, const void** 
   // The strings of a string table are text whatever their type word says: some resource
   // compilers write 0 there.
   if (node.type == 1 || (under_strings && depth == 3)) {
+    uint32_t text_end = node.value + 2u * node.value_length;
+    if (text_end > node.end) text_end = node.end;
     char* converted =
         reinterpret_cast<char*>(const_cast<uint8_t*>(data)) + align4(raw_size) + 2 * node.value;
-    uint32_t written = utf16_to_utf8(data, node.value, node.value_end, converted);
+    uint32_t written = utf16_to_utf8(data, node.value, text_end, converted);
     converted[written] = '\0';
     *value = converted;
     *length = written + 1;
