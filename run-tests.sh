@@ -6,7 +6,8 @@ set -eu
 cd "$(dirname "$0")"
 
 need=""
-for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev locales attr; do
+for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev locales attr \
+    g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then

@@ -40,7 +40,9 @@ struct DescriptionCache {
   Entry* entries;
   uint32_t entry_count;
   uint32_t entry_room;
-  uint32_t* slots;      // entry index + 1, 0 for an empty slot
+  // The hash in the high half and the entry index + 1 in the low half, 0 for an empty slot: a
+  // probe reads an entry only when the hashes agree.
+  uint64_t* slots;
   uint32_t slot_count;  // a power of two, or 0
   Chunk* chunks;
   char line[DESCRIPTION_LINE_CHARS + 1];
@@ -81,44 +83,52 @@ const char* keep_text(DescriptionCache* c, const char* text) {
   return copy;
 }
 
+uint32_t slot_entry(uint64_t slot) {
+  return static_cast<uint32_t>(slot) - 1;
+}
+
 // The slot of `name`: the one that holds it, or the empty one where it would go.
-uint32_t* find_slot(DescriptionCache* c, const char* name, uint32_t hash) {
+uint64_t* find_slot(DescriptionCache* c, const char* name, uint32_t hash) {
   uint32_t mask = c->slot_count - 1;
   for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-    uint32_t* slot = &c->slots[i];
+    uint64_t* slot = &c->slots[i];
     if (*slot == 0) return slot;
-    const Entry& entry = c->entries[*slot - 1];
-    if (entry.hash == hash && strcasecmp_ascii(entry.name, name) == 0) return slot;
+    if (static_cast<uint32_t>(*slot >> 32) != hash) continue;
+    if (strcasecmp_ascii(c->entries[slot_entry(*slot)].name, name) == 0) return slot;
   }
+}
+
+uint64_t slot_value(uint32_t hash, uint32_t index) {
+  return uint64_t{hash} << 32 | (index + 1);
 }
 
 void grow_slots(DescriptionCache* c) {
   counted_free(c->slots);
   c->slot_count = c->slot_count ? c->slot_count * 2 : 64;
-  c->slots = static_cast<uint32_t*>(counted_alloc_zeroed(c->slot_count * sizeof(uint32_t)));
+  c->slots = static_cast<uint64_t*>(counted_alloc_zeroed(c->slot_count * sizeof(uint64_t)));
   for (uint32_t i = 0; i < c->entry_count; ++i)
-    *find_slot(c, c->entries[i].name, c->entries[i].hash) = i + 1;
+    *find_slot(c, c->entries[i].name, c->entries[i].hash) = slot_value(c->entries[i].hash, i);
 }
 
 const Entry* lookup(DescriptionCache* c, const char* name) {
   if (c->slot_count == 0) return nullptr;
-  uint32_t slot = *find_slot(c, name, folded_hash(name));
-  return slot ? &c->entries[slot - 1] : nullptr;
+  uint64_t slot = *find_slot(c, name, folded_hash(name));
+  return slot ? &c->entries[slot_entry(slot)] : nullptr;
 }
 
 // Remembers an entry unless its name is known already: the first line for a name wins.
 const Entry* remember(DescriptionCache* c, const char* name, const char* description) {
   if ((c->entry_count + 1) * 2 > c->slot_count) grow_slots(c);
   uint32_t hash = folded_hash(name);
-  uint32_t* slot = find_slot(c, name, hash);
-  if (*slot) return &c->entries[*slot - 1];
+  uint64_t* slot = find_slot(c, name, hash);
+  if (*slot) return &c->entries[slot_entry(*slot)];
   if (c->entry_count == c->entry_room) {
     c->entry_room = c->entry_room ? c->entry_room * 2 : 64;
     c->entries = static_cast<Entry*>(grown_or_exit(c->entries, c->entry_room * sizeof(Entry)));
   }
   Entry* entry = &c->entries[c->entry_count];
   *entry = {hash, keep_text(c, name), keep_text(c, description)};
-  *slot = ++c->entry_count;
+  *slot = slot_value(hash, c->entry_count++);
   return entry;
 }
 

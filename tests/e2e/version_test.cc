@@ -108,16 +108,16 @@ INSTANTIATE_TEST_SUITE_P(Version, E2ETable, ::testing::ValuesIn(VERSION_CASES), 
 
 // A DLL and a program in two languages built for the case: the first translation is shown.
 TEST(VersionBuilt, FirstTranslationOfABuiltDll) {
-  std::string missing = pe_tools_missing();
-  if (!missing.empty()) GTEST_SKIP() << "cannot build PE files: " << missing;
   Fixture fx;
+  std::string missing = pe_tools_missing();
+  if (!missing.empty()) fx.skip("cannot build PE files: " + missing);
   std::string log;
   std::string rc =
       version_rc("0x407, 1252, 0x409, 1200",
                  string_table("040704E4", "      VALUE \"FileVersion\", \"2.0 deutsch\"\n") +
                      string_table("040904B0", "      VALUE \"FileVersion\", \"2.0 english\"\n"));
   fx.dir("bin");
-  E2E_CHECK_FIXTURE(fx);
+  E2E_CHECK_FIXTURE(fx);  // a skip fails under MOLQUEN_E2E_STRICT
   ASSERT_TRUE(build_pe(fx.path("bin"), "lib.dll", rc, PeKind::PE32_PLUS_DLL, &log))
       << "broken fixture: " << log;
   RunResult r = fx.run({"/-T", "/NF", "/V:V", "bin\\*.dll"});

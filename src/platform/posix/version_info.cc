@@ -1,6 +1,7 @@
 // Version information of a PE file: stat to refuse what is no regular file before it is opened
 // (opening a device may act on it), one open, positioned reads of a window around what the
-// headers point to, close. The resource data that the size query read is kept for the read of
+// headers point to (never past the size the status gave: a file that shrank meanwhile reads as
+// a truncated image), close. The resource data that the size query read is kept for the read of
 // the block that follows it for the same path, so that the pair opens the file once.
 #include "platform/version_info.h"
 
@@ -26,7 +27,8 @@ constexpr uint32_t WINDOW_SIZE = 8192;
 
 struct WindowedFile {
   int fd;
-  uint32_t error;  // the error of a failed read
+  uint64_t file_size;  // as the status query found it: no read goes past it
+  uint32_t error;      // the error of a failed read
   uint64_t window_start;
   uint32_t window_length;
   uint8_t window[WINDOW_SIZE];
@@ -64,7 +66,10 @@ bool window_read(void* context, uint64_t offset, uint32_t size, void* out) {
     }
     file->window_start = offset - offset % 512;
     if (offset + size > file->window_start + WINDOW_SIZE) file->window_start = offset;
-    if (!read_fully(file->fd, file->window_start, WINDOW_SIZE, file->window, &file->window_length,
+    if (file->window_start >= file->file_size) return false;
+    uint64_t left = file->file_size - file->window_start;
+    uint32_t wanted = left < WINDOW_SIZE ? static_cast<uint32_t>(left) : WINDOW_SIZE;
+    if (!read_fully(file->fd, file->window_start, wanted, file->window, &file->window_length,
                     error))
       return false;
     if (!in_window()) return false;
@@ -98,14 +103,9 @@ bool read_version_resource(const char* path, std::vector<uint8_t>* data) {
     set_path_error(native, errno);
     return false;
   }
-  // The file that was opened may not be the one that was looked at.
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    set_last_error(ERROR_BAD_EXE_FORMAT);
-    return false;
-  }
   WindowedFile file;
   file.fd = fd;
+  file.file_size = static_cast<uint64_t>(status.st_size);
   file.error = 0;
   file.window_start = 0;
   file.window_length = 0;
