@@ -308,6 +308,9 @@ TEST(VersionFiles, FilesThatAreNoImagesFailWithTheirErrors) {
   folder.make_folder("sub");
   mkfifo(folder.native("fifo").c_str(), 0644);
   folder.write_file("plain.exe", sample("no-resources.exe"));
+  std::string image = sample("pe32plus.exe");
+  Located found = locate(image);
+  folder.write_file("cut.exe", image.substr(0, found.offset + found.size - 1));
   const struct {
     std::string path;
     uint32_t code;
@@ -320,6 +323,7 @@ TEST(VersionFiles, FilesThatAreNoImagesFailWithTheirErrors) {
       {folder.windows("missing.exe"), ERROR_FILE_NOT_FOUND},
       {folder.windows("nowhere\\missing.exe"), ERROR_PATH_NOT_FOUND},
       {folder.windows("plain.exe"), ERROR_RESOURCE_DATA_NOT_FOUND},
+      {folder.windows("cut.exe"), ERROR_BAD_EXE_FORMAT},
   };
   for (const auto& c : cases) {
     set_last_error(0);

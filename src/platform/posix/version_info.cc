@@ -21,17 +21,22 @@
 
 namespace {
 
-// The headers of a program sit in its first kilobytes and its resource directory at the start
-// of one section: one window of this size serves most structures with one read.
+// The headers of a program (with its section table, which every address lookup reads) sit in its
+// first kilobytes, kept in one window; the resource directory and data sit in one section, read
+// through a second window that moves. Most programs thus cost one or two reads.
 constexpr uint32_t WINDOW_SIZE = 8192;
+
+struct Window {
+  uint64_t start;
+  uint32_t length;
+  uint8_t bytes[WINDOW_SIZE];
+};
 
 struct WindowedFile {
   int fd;
   uint64_t file_size;  // as the status query found it: no read goes past it
   uint32_t error;      // the error of a failed read
-  uint64_t window_start;
-  uint32_t window_length;
-  uint8_t window[WINDOW_SIZE];
+  Window windows[2];   // the file's start, and wherever else the reader is
 };
 
 bool read_fully(int fd, uint64_t offset, uint32_t size, uint8_t* out, uint32_t* got,
@@ -51,30 +56,37 @@ bool read_fully(int fd, uint64_t offset, uint32_t size, uint8_t* out, uint32_t* 
   return true;
 }
 
+bool holds(const Window& w, uint64_t offset, uint32_t size) {
+  return offset >= w.start && offset + size <= w.start + w.length;
+}
+
+// Fills the window from `start`, as far as the file goes; false when the read fails.
+bool fill(WindowedFile* file, Window* w, uint64_t start) {
+  w->start = start;
+  w->length = 0;
+  if (start >= file->file_size) return true;
+  uint64_t left = file->file_size - start;
+  uint32_t wanted = left < WINDOW_SIZE ? static_cast<uint32_t>(left) : WINDOW_SIZE;
+  return read_fully(file->fd, start, wanted, w->bytes, &w->length, &file->error);
+}
+
 bool window_read(void* context, uint64_t offset, uint32_t size, void* out) {
   auto* file = static_cast<WindowedFile*>(context);
-  auto in_window = [&] {
-    return offset >= file->window_start &&
-           offset + size <= file->window_start + file->window_length;
-  };
-  if (!in_window()) {
-    uint32_t* error = &file->error;
-    if (size > WINDOW_SIZE) {
-      uint32_t got = 0;
-      return read_fully(file->fd, offset, size, static_cast<uint8_t*>(out), &got, error) &&
-             got == size;
-    }
-    file->window_start = offset - offset % 512;
-    if (offset + size > file->window_start + WINDOW_SIZE) file->window_start = offset;
-    if (file->window_start >= file->file_size) return false;
-    uint64_t left = file->file_size - file->window_start;
-    uint32_t wanted = left < WINDOW_SIZE ? static_cast<uint32_t>(left) : WINDOW_SIZE;
-    if (!read_fully(file->fd, file->window_start, wanted, file->window, &file->window_length,
-                    error))
-      return false;
-    if (!in_window()) return false;
+  if (size > WINDOW_SIZE) {
+    uint32_t got = 0;
+    return read_fully(file->fd, offset, size, static_cast<uint8_t*>(out), &got, &file->error) &&
+           got == size;
   }
-  std::memcpy(out, file->window + (offset - file->window_start), size);
+  Window* w = &file->windows[0];
+  if (!holds(*w, offset, size)) {
+    w = &file->windows[1];
+    if (!holds(*w, offset, size)) {
+      uint64_t start = offset - offset % 512;
+      if (offset + size > start + WINDOW_SIZE) start = offset;
+      if (!fill(file, w, start) || !holds(*w, offset, size)) return false;
+    }
+  }
+  std::memcpy(out, w->bytes + (offset - w->start), size);
   return true;
 }
 
@@ -107,12 +119,14 @@ bool read_version_resource(const char* path, std::vector<uint8_t>* data) {
   file.fd = fd;
   file.file_size = static_cast<uint64_t>(status.st_size);
   file.error = 0;
-  file.window_start = 0;
-  file.window_length = 0;
+  file.windows[1].start = 0;
+  file.windows[1].length = 0;
   ByteSource source = {window_read, &file, static_cast<uint64_t>(status.st_size)};
   uint64_t offset = 0;
   uint32_t size = 0;
-  uint32_t code = locate_version_resource(&source, &offset, &size);
+  uint32_t code = fill(&file, &file.windows[0], 0)
+                      ? locate_version_resource(&source, &offset, &size)
+                      : file.error;
   if (code == ERROR_BAD_EXE_FORMAT && file.error) code = file.error;
   if (code == ERROR_SUCCESS) {
     data->resize(size);
