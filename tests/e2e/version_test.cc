@@ -106,23 +106,34 @@ const E2ECase VERSION_CASES[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Version, E2ETable, ::testing::ValuesIn(VERSION_CASES), case_name);
 
-// A DLL and a program in two languages built for the case: the first translation is shown.
-TEST(VersionBuilt, FirstTranslationOfABuiltDll) {
+// Images built for the case: a DLL in two languages shows its first translation; a program
+// without a translation table shows the blank column, with a message under /!.
+TEST(VersionBuilt, FirstTranslationAndMissingTranslationTable) {
   Fixture fx;
   std::string missing = pe_tools_missing();
   if (!missing.empty()) fx.skip("cannot build PE files: " + missing);
+  fx.dir("bin");
+  E2E_CHECK_FIXTURE(fx);  // a skip fails under MOLQUEN_E2E_STRICT
   std::string log;
-  std::string rc =
+  std::string two_languages =
       version_rc("0x407, 1252, 0x409, 1200",
                  string_table("040704E4", "      VALUE \"FileVersion\", \"2.0 deutsch\"\n") +
                      string_table("040904B0", "      VALUE \"FileVersion\", \"2.0 english\"\n"));
-  fx.dir("bin");
-  E2E_CHECK_FIXTURE(fx);  // a skip fails under MOLQUEN_E2E_STRICT
-  ASSERT_TRUE(build_pe(fx.path("bin"), "lib.dll", rc, PeKind::PE32_PLUS_DLL, &log))
+  ASSERT_TRUE(build_pe(fx.path("bin"), "lib.dll", two_languages, PeKind::PE32_PLUS_DLL, &log))
       << "broken fixture: " << log;
-  RunResult r = fx.run({"/-T", "/NF", "/V:V", "bin\\*.dll"});
+  std::string untranslated =
+      "1 VERSIONINFO\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040904B0\"\n"
+      "    BEGIN\n      VALUE \"FileVersion\", \"3.0\"\n    END\n  END\nEND\n";
+  ASSERT_TRUE(build_pe(fx.path("bin"), "app.exe", untranslated, PeKind::PE32_PROGRAM, &log))
+      << "broken fixture: " << log;
+  RunResult r = fx.run({"/-T", "/NF", "/V:V", "/!", "/ON", "bin\\*.exe", "bin\\*.dll"});
   ASSERT_EQ(r.status, 0) << r;
-  EXPECT_NE(r.out.find("2.0 deutsch     lib.dll\n"), std::string::npos) << r;
+  EXPECT_NE(r.out.find("Can not get bin\\app.exe version info: The specified resource type "
+                       "cannot be found in the image file. (Code 00000715)\n"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.out.find(" " + std::string(16, ' ') + "app.exe\n"), std::string::npos) << r;
+  EXPECT_NE(r.out.find(" 2.0 deutsch     lib.dll\n"), std::string::npos) << r;
 }
 
 }  // namespace
