@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (offset > size || found > size - offset || found > MAX_VERSION_RESOURCE) std::abort();
     query_all(data + offset, found);
   }
-  uint32_t raw_size = size < MAX_VERSION_RESOURCE ? static_cast<uint32_t>(size)
-                                                  : MAX_VERSION_RESOURCE;
+  uint32_t raw_size =
+      size < MAX_VERSION_RESOURCE ? static_cast<uint32_t>(size) : MAX_VERSION_RESOURCE;
   query_all(data, raw_size);
   return 0;
 }

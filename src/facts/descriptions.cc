@@ -110,16 +110,16 @@ void grow_slots(DescriptionCache* c) {
     *find_slot(c, c->entries[i].name, c->entries[i].hash) = slot_value(c->entries[i].hash, i);
 }
 
-const Entry* lookup(DescriptionCache* c, const char* name) {
+const Entry* lookup(DescriptionCache* c, const char* name, uint32_t hash) {
   if (c->slot_count == 0) return nullptr;
-  uint64_t slot = *find_slot(c, name, folded_hash(name));
+  uint64_t slot = *find_slot(c, name, hash);
   return slot ? &c->entries[slot_entry(slot)] : nullptr;
 }
 
 // Remembers an entry unless its name is known already: the first line for a name wins.
-const Entry* remember(DescriptionCache* c, const char* name, const char* description) {
+const Entry* remember(DescriptionCache* c, const char* name, uint32_t hash,
+                      const char* description) {
   if ((c->entry_count + 1) * 2 > c->slot_count) grow_slots(c);
-  uint32_t hash = folded_hash(name);
   uint64_t* slot = find_slot(c, name, hash);
   if (*slot) return &c->entries[slot_entry(*slot)];
   if (c->entry_count == c->entry_room) {
@@ -176,7 +176,8 @@ const char* find_description(const char* drive, const char* folder, const char* 
     c = g_cache = static_cast<DescriptionCache*>(counted_alloc_zeroed(sizeof(DescriptionCache)));
     open_folder(c, drive, folder);
   }
-  if (const Entry* known = lookup(c, name)) return known->description;
+  uint32_t wanted = folded_hash(name);
+  if (const Entry* known = lookup(c, name, wanted)) return known->description;
   while (c->file) {
     if (!std::fgets(c->line, sizeof c->line, c->file)) {
       std::fclose(c->file);
@@ -186,8 +187,9 @@ const char* find_description(const char* drive, const char* folder, const char* 
     const char* line_name;
     const char* description;
     if (!split_description_line(c->line, &line_name, &description)) continue;
-    const Entry* entry = remember(c, line_name, description);
-    if (strcasecmp_ascii(line_name, name) == 0) return entry->description;
+    uint32_t hash = folded_hash(line_name);
+    const Entry* entry = remember(c, line_name, hash, description);
+    if (hash == wanted && strcasecmp_ascii(line_name, name) == 0) return entry->description;
   }
   return "";
 }
