@@ -13,9 +13,8 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
-#include "platform/files.h"
 #include "platform/limits.h"
-#include "platform/process.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -137,12 +136,9 @@ void open_folder(DescriptionCache* c, const char* drive, const char* folder) {
   c->folder = counted_strdup(folder);
   char path[MAX_PATH_CHARS + 1];
   bounded_format(path, sizeof path, "%s%s%s%s", drive, folder, "DESCRIPT", ".ION");
-  // A FIFO or device of that name would hold the listing up (or be acted on) when opened.
-  uint32_t attributes = file_attributes(path);
-  constexpr uint32_t NO_TEXT_FILE =
-      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & NO_TEXT_FILE)) return;
-  c->file = open_file_stream(path, "r");
+  // A FIFO or device of that name (or a link to one) would hold the listing up, or be acted
+  // on, when opened: only a regular file is read.
+  c->file = open_regular_file(path, "r");
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ TEST_F(Descriptions, FoldersWithoutADescriptionFile) {
   folder_.make_folder("folder/DESCRIPT.ION");
   folder_.make_folder("fifo");
   mkfifo(folder_.native("fifo/DESCRIPT.ION").c_str(), 0644);  // opening it would wait
-  for (const char* sub : {"none", "folder", "fifo", "missing"})
+  folder_.make_folder("link");
+  symlink("../fifo/DESCRIPT.ION", folder_.native("link/DESCRIPT.ION").c_str());
+  for (const char* sub : {"none", "folder", "fifo", "link", "missing"})
     EXPECT_EQ(ask("readme.txt", sub), "") << sub;
 }
 
