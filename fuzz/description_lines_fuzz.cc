@@ -30,14 +30,21 @@ struct Folder {
 };
 
 const Folder& folder() {
-  static Folder f = [] {
-    Folder made;
+  // Never destroyed, so that the clean-up at exit still finds its names.
+  static Folder& f = *[] {
+    Folder* made_folder = new Folder;
+    Folder& made = *made_folder;
     made.native = "/tmp/molquen-description-fuzz-" + std::to_string(getpid()) + "/";
     mkdir(made.native.c_str(), 0700);
+    // The folder goes with the process; the replay driver and libFuzzer both end by exit.
+    std::atexit([] {
+      std::remove((folder().native + "DESCRIPT.ION").c_str());
+      rmdir(folder().native.c_str());
+    });
     made.windows = made.native;
     for (char& c : made.windows)
       if (c == '/') c = '\\';
-    return made;
+    return made_folder;
   }();
   return f;
 }
