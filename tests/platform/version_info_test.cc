@@ -375,7 +375,7 @@ class BuiltImages : public ::testing::Test {
 };
 
 TEST_F(BuiltImages, LanguagesCodePagesAndTextOfEveryImageKind) {
-  std::string long_value(1000, 'x');
+  std::string long_value(5000, 'x');  // 10 KB of UTF-16: more than one read window
   std::string rc = version_rc(
       "0x407, 1252, 0x409, 1200",
       string_table("040704E4",
