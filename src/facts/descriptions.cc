@@ -71,7 +71,9 @@ const char* keep_text(DescriptionCache* c, const char* text) {
   Chunk* chunk = c->chunks;
   if (!chunk || chunk->room - chunk->used < n) {
     size_t room = n > CHUNK_ROOM ? n : CHUNK_ROOM;
-    chunk = static_cast<Chunk*>(counted_alloc_zeroed(sizeof(Chunk) + room));
+    // Texts are written before they are read: the chunk needs no clearing.
+    chunk = static_cast<Chunk*>(grown_or_exit(nullptr, sizeof(Chunk) + room));
+    chunk->used = 0;
     chunk->room = room;
     chunk->next = c->chunks;
     c->chunks = chunk;
