@@ -13,6 +13,7 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "platform/errors.h"
 #include "platform/limits.h"
 #include "platform/text_file.h"
 
@@ -141,6 +142,12 @@ void open_folder(DescriptionCache* c, const char* drive, const char* folder) {
   // A FIFO or device of that name (or a link to one) would hold the listing up, or be acted
   // on, when opened: only a regular file is read.
   c->file = open_regular_file(path, "r");
+  // Names on this platform are compared with their case, and some tools that keep
+  // descriptions write the name in lower case.
+  if (!c->file && last_error() == ERROR_FILE_NOT_FOUND) {
+    bounded_format(path, sizeof path, "%s%s%s%s", drive, folder, "descript", ".ion");
+    c->file = open_regular_file(path, "r");
+  }
 }
 
 }  // namespace

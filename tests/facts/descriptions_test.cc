@@ -107,7 +107,7 @@ TEST_F(Descriptions, EachFolderHasItsOwnFile) {
   folder_.make_folder("a");
   folder_.make_folder("b");
   folder_.write_file("a/DESCRIPT.ION", "x.txt from a\n");
-  folder_.write_file("b/DESCRIPT.ION", "x.txt from b\n");
+  folder_.write_file("b/descript.ion", "x.txt from b\n");  // the name as some tools write it
   EXPECT_EQ(ask("x.txt", "a"), "from a");
   EXPECT_EQ(ask("x.txt", "b"), "from b");
   EXPECT_EQ(ask("x.txt", "a"), "from a");
