@@ -19,8 +19,10 @@
 
 namespace {
 
+// A slot of the table; an empty slot has no name.
 struct Entry {
   uint32_t hash;
+  uint32_t name_length;
   const char* name;
   const char* description;
 };
@@ -37,13 +39,11 @@ struct DescriptionCache {
   char* drive;  // the folder in use, or nullptr
   char* folder;
   FILE* file;  // nullptr when there is none or it was read to its end
-  Entry* entries;
-  uint32_t entry_count;
-  uint32_t entry_room;
-  // The hash in the high half and the entry index + 1 in the low half, 0 for an empty slot: a
-  // probe reads an entry only when the hashes agree.
-  uint64_t* slots;
+  // Open addressing with the entries in the slots themselves: a probe compares hashes and
+  // lengths and reads a name only when both agree.
+  Entry* slots;
   uint32_t slot_count;  // a power of two, or 0
+  uint32_t entry_count;
   Chunk* chunks;
   char line[DESCRIPTION_LINE_CHARS + 1];
 };
@@ -85,53 +85,48 @@ const char* keep_text(DescriptionCache* c, const char* text) {
   return copy;
 }
 
-uint32_t slot_entry(uint64_t slot) {
-  return static_cast<uint32_t>(slot) - 1;
-}
-
 // The slot of `name`: the one that holds it, or the empty one where it would go.
-uint64_t* find_slot(DescriptionCache* c, const char* name, uint32_t hash) {
+Entry* find_slot(DescriptionCache* c, const char* name, uint32_t length, uint32_t hash) {
   uint32_t mask = c->slot_count - 1;
   for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-    uint64_t* slot = &c->slots[i];
-    if (*slot == 0) return slot;
-    if (static_cast<uint32_t>(*slot >> 32) != hash) continue;
-    if (strcasecmp_ascii(c->entries[slot_entry(*slot)].name, name) == 0) return slot;
+    Entry* slot = &c->slots[i];
+    if (!slot->name) return slot;
+    if (slot->hash == hash && slot->name_length == length &&
+        strcasecmp_ascii(slot->name, name) == 0)
+      return slot;
   }
-}
-
-uint64_t slot_value(uint32_t hash, uint32_t index) {
-  return uint64_t{hash} << 32 | (index + 1);
 }
 
 void grow_slots(DescriptionCache* c) {
-  counted_free(c->slots);
-  c->slot_count = c->slot_count ? c->slot_count * 2 : 64;
-  c->slots = static_cast<uint64_t*>(counted_alloc_zeroed(c->slot_count * sizeof(uint64_t)));
-  for (uint32_t i = 0; i < c->entry_count; ++i)
-    *find_slot(c, c->entries[i].name, c->entries[i].hash) = slot_value(c->entries[i].hash, i);
+  Entry* old = c->slots;
+  uint32_t old_count = c->slot_count;
+  c->slot_count = old_count ? old_count * 2 : 64;
+  c->slots = static_cast<Entry*>(counted_alloc_zeroed(c->slot_count * sizeof(Entry)));
+  uint32_t mask = c->slot_count - 1;
+  for (uint32_t i = 0; i < old_count; ++i) {
+    if (!old[i].name) continue;
+    uint32_t j = old[i].hash & mask;
+    while (c->slots[j].name) j = (j + 1) & mask;
+    c->slots[j] = old[i];
+  }
+  counted_free(old);
 }
 
-const Entry* lookup(DescriptionCache* c, const char* name, uint32_t hash) {
+const Entry* lookup(DescriptionCache* c, const char* name, uint32_t length, uint32_t hash) {
   if (c->slot_count == 0) return nullptr;
-  uint64_t slot = *find_slot(c, name, hash);
-  return slot ? &c->entries[slot_entry(slot)] : nullptr;
+  const Entry* slot = find_slot(c, name, length, hash);
+  return slot->name ? slot : nullptr;
 }
 
 // Remembers an entry unless its name is known already: the first line for a name wins.
-const Entry* remember(DescriptionCache* c, const char* name, uint32_t hash,
+const Entry* remember(DescriptionCache* c, const char* name, uint32_t length, uint32_t hash,
                       const char* description) {
   if ((c->entry_count + 1) * 2 > c->slot_count) grow_slots(c);
-  uint64_t* slot = find_slot(c, name, hash);
-  if (*slot) return &c->entries[slot_entry(*slot)];
-  if (c->entry_count == c->entry_room) {
-    c->entry_room = c->entry_room ? c->entry_room * 2 : 64;
-    c->entries = static_cast<Entry*>(grown_or_exit(c->entries, c->entry_room * sizeof(Entry)));
-  }
-  Entry* entry = &c->entries[c->entry_count];
-  *entry = {hash, keep_text(c, name), keep_text(c, description)};
-  *slot = slot_value(hash, c->entry_count++);
-  return entry;
+  Entry* slot = find_slot(c, name, length, hash);
+  if (slot->name) return slot;
+  *slot = {hash, length, keep_text(c, name), keep_text(c, description)};
+  ++c->entry_count;
+  return slot;
 }
 
 void open_folder(DescriptionCache* c, const char* drive, const char* folder) {
@@ -182,7 +177,8 @@ const char* find_description(const char* drive, const char* folder, const char* 
     open_folder(c, drive, folder);
   }
   uint32_t wanted = folded_hash(name);
-  if (const Entry* known = lookup(c, name, wanted)) return known->description;
+  uint32_t wanted_length = static_cast<uint32_t>(std::strlen(name));
+  if (const Entry* known = lookup(c, name, wanted_length, wanted)) return known->description;
   while (c->file) {
     if (!std::fgets(c->line, sizeof c->line, c->file)) {
       std::fclose(c->file);
@@ -193,8 +189,10 @@ const char* find_description(const char* drive, const char* folder, const char* 
     const char* description;
     if (!split_description_line(c->line, &line_name, &description)) continue;
     uint32_t hash = folded_hash(line_name);
-    const Entry* entry = remember(c, line_name, hash, description);
-    if (hash == wanted && strcasecmp_ascii(line_name, name) == 0) return entry->description;
+    uint32_t length = static_cast<uint32_t>(std::strlen(line_name));
+    const Entry* entry = remember(c, line_name, length, hash, description);
+    if (hash == wanted && length == wanted_length && strcasecmp_ascii(line_name, name) == 0)
+      return entry->description;
   }
   return "";
 }
@@ -205,7 +203,6 @@ void reset_descriptions() {
   if (c->file) std::fclose(c->file);
   counted_free(c->drive);
   counted_free(c->folder);
-  counted_free(c->entries);
   counted_free(c->slots);
   while (Chunk* chunk = c->chunks) {
     c->chunks = chunk->next;
