@@ -13,8 +13,8 @@ namespace {
 
 constexpr uint32_t BLOCK_MAGIC = 0x4956514Du;  // "MQVI"
 constexpr uint32_t BLOCK_HEADER = 8;
-constexpr uint32_t NODE_HEADER = 6;  // wLength, wValueLength, wType
-constexpr uint32_t MAX_KEY_BYTES = 256;
+constexpr uint32_t NODE_HEADER = 6;      // wLength, wValueLength, wType
+constexpr uint32_t MAX_KEY_UNITS = 256;  // longer keys match no name the program asks for
 
 uint32_t align4(uint32_t n) {
   return (n + 3) & ~3u;
@@ -91,8 +91,8 @@ uint32_t utf16_to_utf8(const uint8_t* data, uint32_t from, uint32_t to, char* ou
 }
 
 bool same_key(const uint8_t* data, const Node& node, const char* name, size_t name_length) {
-  char key[MAX_KEY_BYTES * 2];
-  if (node.key_units > MAX_KEY_BYTES) return false;
+  char key[MAX_KEY_UNITS * 3];  // a UTF-16 unit becomes at most 3 bytes of UTF-8
+  if (node.key_units > MAX_KEY_UNITS) return false;
   uint32_t length = utf16_to_utf8(data, node.key, node.key + node.key_units * 2, key);
   if (length != name_length) return false;
   for (uint32_t i = 0; i < length; ++i) {

@@ -291,6 +291,9 @@ TEST(VersionQuery, StringsOfOddTreesAreConvertedAndBounded) {
        "a?b?"},
       {"a child longer than its parent",
        tree(node(u"B", "", 0, 1) + std::string("\xFF\x7F\0\0", 4)), "error 1813"},
+      // 256 units of 3 UTF-8 bytes each: more than twice the key's length in units.
+      {"a long non-ASCII key", tree(node(std::u16string(256, u'\u20AC'), utf16(u"v"), 1, 1)),
+       "error 1813"},
       {"a key without its terminator", std::string("\x10\0\0\0\0\0AAAAAAAAAA", 16), "error 13"},
       {"no data", "", "error 13"},
   };
