@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 
 need=""
 for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libdeflate-dev \
-  locales attr groff man-db libcurl4-openssl-dev python3-pyftpdlib python3-openssl; do
+  locales attr groff man-db libcurl4-openssl-dev python3-pyftpdlib python3-openssl \
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 if [ -n "$need" ]; then

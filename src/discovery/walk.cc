@@ -17,6 +17,7 @@
 #include "discovery/selection.h"
 #include "discovery/walk_entry.h"
 #include "discovery/walk_examine.h"
+#include "facts/descriptions.h"
 #include "match/regex.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -370,6 +371,8 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
     if (listed) {
       bounded_append(b->full_path, PATH_BUFFER, folder_length, data->name);
       entry.full_path = b->full_path;
+      entry.drive = b->parts.drive;
+      entry.folder = b->parts.folder;
       entry.display_drive = display_drive;
       entry.display_folder = display_folder;
       entry.annotation = annotation;
@@ -493,6 +496,7 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   else
     walk_unmet_subfolders(source, depth, &met, &totals);
   release_entry_list(&met);
+  reset_descriptions();
   counted_free(b);
   return totals;
 }

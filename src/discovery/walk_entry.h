@@ -7,7 +7,9 @@
 
 struct WalkEntry {
   FindData data;
-  const char* full_path;      // drive, folder and name
+  const char* full_path;  // drive, folder and name
+  const char* drive;      // the drive and folder of the search, as the walk split them
+  const char* folder;
   const char* display_drive;  // the path column's drive and folder ("" under /F:N)
   const char* display_folder;
   const char* annotation;  // shown in the junction column, or nullptr

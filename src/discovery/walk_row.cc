@@ -8,6 +8,8 @@
 #include "control/memory.h"
 #include "discovery/examination.h"
 #include "discovery/walk_entry.h"
+#include "facts/descriptions.h"
+#include "facts/version_column.h"
 #include "output/attribute_column.h"
 #include "output/checksum_columns.h"
 #include "output/color_code_column.h"
@@ -253,8 +255,15 @@ void emit_entry_row(WalkEntry* entry) {
   emit_unique_id(entry);
   // The file is not needed after its unique ID: the version and description read by name.
   finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
-  // [version]
-  // [description]
+  version_column(entry->ftp ? nullptr : entry->full_path);
+  if (g_settings.show_descriptions) {
+    const char* description = nullptr;
+    {
+      FormatPause facts;
+      description = find_description(entry->drive, entry->folder, entry->data.name);
+    }
+    emit_field(DESCRIPTION, "%-40s", description);
+  }
   emit_folder_count(entry);
   emit_name_width(shown);
   emit_hex_name_column(shown);

@@ -58,7 +58,7 @@ void emit_file_only_columns(uint16_t color) {
   emit_checksum_columns(nullptr, nullptr, nullptr);
   if (g_settings.show_links) emit_field(LINKS, "%s", "    ");
   emit_color_code_column(color);
-  // [version]
+  if (g_settings.version_types) emit_field(VERSION, "%-15s ", "");
   if (g_settings.show_owner) emit_field(OWNER, "%-23s ", "?");
   if (g_settings.show_unique_id) emit_field(UNIQUE_ID, "%*s", 25, "");
   if (g_settings.show_descriptions) emit_field(DESCRIPTION, "%-40s", "");

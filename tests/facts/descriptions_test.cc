@@ -1,0 +1,141 @@
+#include "facts/descriptions.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../platform/temp_folder.h"
+#include "control/memory.h"
+
+namespace {
+
+// The folder part of a Windows-shaped path, ending in "\", as the walk passes it.
+std::string folder_of(const TempFolder& folder, const std::string& sub = "") {
+  std::string shaped = folder.windows(sub).substr(2);
+  return shaped + "\\";
+}
+
+class Descriptions : public ::testing::Test {
+ protected:
+  void TearDown() override { reset_descriptions(); }
+  std::string ask(const std::string& name, const std::string& sub = "") {
+    return find_description("C:", folder_of(folder_, sub).c_str(), name.c_str());
+  }
+  TempFolder folder_;
+};
+
+const char SAMPLE[] =
+    "readme.txt   Read me first\r\n"
+    "\"my file.doc\" Notes\r\n"
+    "\"tight\"Close to the quote\n"
+    "noblankline\n"
+    "\"unclosed quote line\n"
+    "dup.txt first\n"
+    "dup.txt second\n"
+    "DUP.TXT third\n"
+    "bin.dat \x01\xff\xfe bytes\n"
+    "nul.txt before\0after\n"
+    "last.txt no line end";
+
+const struct {
+  const char* name;
+  const char* description;
+} SAMPLE_ANSWERS[] = {
+    {"readme.txt", "Read me first"},
+    {"README.TXT", "Read me first"},
+    {"my file.doc", "Notes"},
+    {"tight", "Close to the quote"},
+    {"noblankline", ""},
+    {"\"unclosed", ""},
+    {"dup.txt", "first"},
+    {"Dup.Txt", "first"},
+    {"bin.dat", "\x01\xff\xfe bytes"},
+    {"nul.txt", "before"},
+    {"last.txt", "no line end"},
+    {"missing.txt", ""},
+};
+
+// Whatever order the names are asked in, and however often, each gets the first line's text.
+TEST_F(Descriptions, AnswersDoNotDependOnTheOrderOfQuestions) {
+  folder_.write_file("DESCRIPT.ION", std::string(SAMPLE, sizeof SAMPLE - 1));
+  size_t n = sizeof SAMPLE_ANSWERS / sizeof SAMPLE_ANSWERS[0];
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::vector<std::vector<size_t>> orders = {order, {order.rbegin(), order.rend()}};
+  std::mt19937 random(7);
+  std::shuffle(order.begin(), order.end(), random);
+  orders.push_back(order);
+  for (const auto& o : orders) {
+    reset_descriptions();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t i : o) {
+        EXPECT_EQ(ask(SAMPLE_ANSWERS[i].name), SAMPLE_ANSWERS[i].description)
+            << SAMPLE_ANSWERS[i].name << ", pass " << pass;
+      }
+    }
+  }
+}
+
+// A line longer than the reader takes at once goes on as a line of its own.
+TEST_F(Descriptions, LongLinesAreReadInPieces) {
+  std::string head = "long.txt ";
+  std::string filler(DESCRIPTION_LINE_CHARS - head.size(), 'x');
+  folder_.write_file("DESCRIPT.ION", head + filler + "ghost.txt haunted\nafter.txt ok\n");
+  EXPECT_EQ(ask("after.txt"), "ok");
+  EXPECT_EQ(ask("long.txt"), filler);
+  EXPECT_EQ(ask("ghost.txt"), "haunted");
+}
+
+TEST_F(Descriptions, FoldersWithoutADescriptionFile) {
+  folder_.make_folder("none");
+  folder_.make_folder("folder");
+  folder_.make_folder("folder/DESCRIPT.ION");
+  folder_.make_folder("fifo");
+  mkfifo(folder_.native("fifo/DESCRIPT.ION").c_str(), 0644);  // opening it would wait
+  folder_.make_folder("link");
+  symlink("../fifo/DESCRIPT.ION", folder_.native("link/DESCRIPT.ION").c_str());
+  for (const char* sub : {"none", "folder", "fifo", "link", "missing"})
+    EXPECT_EQ(ask("readme.txt", sub), "") << sub;
+}
+
+// Another folder replaces the cache; a reset forgets what was read.
+TEST_F(Descriptions, EachFolderHasItsOwnFile) {
+  folder_.make_folder("a");
+  folder_.make_folder("b");
+  folder_.write_file("a/DESCRIPT.ION", "x.txt from a\n");
+  folder_.write_file("b/descript.ion", "x.txt from b\n");  // the name as some tools write it
+  EXPECT_EQ(ask("x.txt", "a"), "from a");
+  EXPECT_EQ(ask("x.txt", "b"), "from b");
+  EXPECT_EQ(ask("x.txt", "a"), "from a");
+  folder_.write_file("a/DESCRIPT.ION", "x.txt changed\n");
+  EXPECT_EQ(ask("x.txt", "a"), "from a");
+  reset_descriptions();
+  EXPECT_EQ(ask("x.txt", "a"), "changed");
+}
+
+// Many entries asked in another order than the file's: every one is found, and the reset
+// gives back every counted byte.
+TEST_F(Descriptions, ManyEntriesInShuffledOrder) {
+  constexpr int COUNT = 20000;
+  std::vector<int> order(COUNT);
+  for (int i = 0; i < COUNT; ++i) order[i] = i;
+  std::mt19937 random(11);
+  std::shuffle(order.begin(), order.end(), random);
+  std::string text;
+  for (int i : order)
+    text += "File" + std::to_string(i) + ".dat description " + std::to_string(i) + "\r\n";
+  folder_.write_file("DESCRIPT.ION", text);
+  std::shuffle(order.begin(), order.end(), random);
+  uint64_t before = g_memory.current;
+  for (int i : order) {
+    ASSERT_EQ(ask("file" + std::to_string(i) + ".DAT"), "description " + std::to_string(i));
+  }
+  reset_descriptions();
+  EXPECT_EQ(g_memory.current, before);
+}
+
+}  // namespace
