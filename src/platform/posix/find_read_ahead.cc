@@ -31,8 +31,10 @@ namespace {
 constexpr uint32_t TASK_ENTRIES = 1024;
 // Entries held by running and done tasks (a running task counts TASK_ENTRIES).
 constexpr uint32_t HELD_LIMIT = 8 * TASK_ENTRIES;
-// Running and done tasks, and of these the ones that keep a folder open.
-constexpr uint32_t READY_LIMIT = 64;
+// Running and done tasks, and of these the ones that keep a folder open. A done task of a
+// small folder was read whole and holds no descriptor, only its entries: on trees of many
+// small folders the workers stay ahead only when many of these may wait to be taken.
+constexpr uint32_t READY_LIMIT = 256;
 constexpr uint32_t OPEN_LIMIT = 8;
 // Folders are read ahead only while the process may open at least this many descriptors: the
 // read-ahead's folders must never take the descriptors that the walk itself needs.
@@ -133,16 +135,26 @@ void uncount_task(ReadAhead& r, const ReadTask* task) {
   if (task->holds_folder) --r.open;
 }
 
-// The most urgent pending task: the first of the latest batch that has one.
-ReadTask* next_pending_task(ReadAhead& r) {
+// The most urgent pending task: the first of the latest batch that has one. A worker leaves
+// the first pending task of the latest batch to the searching thread, which takes it next, and
+// reads the one after it: racing the search for the folder it is about to open keeps no
+// worker ahead of it.
+ReadTask* next_pending_task(ReadAhead& r, bool for_worker) {
+  ReadTask* skipped = nullptr;
   for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
     while (batch->next_pending < batch->count) {
       ReadTask* task = batch->tasks[batch->next_pending];
-      if (task != nullptr && task->state == PENDING) return task;
+      if (task != nullptr && task->state == PENDING) break;
       ++batch->next_pending;
     }
+    for (uint32_t i = batch->next_pending; i < batch->count; ++i) {
+      ReadTask* task = batch->tasks[i];
+      if (task == nullptr || task->state != PENDING) continue;
+      if (!for_worker || skipped != nullptr || batch != r.top) return task;
+      skipped = task;
+    }
   }
-  return nullptr;
+  return skipped;
 }
 
 // Grows the replay of a task's search; false when it may not or cannot grow.
@@ -211,9 +223,9 @@ void finish_task(ReadAhead& r, ReadTask* task) {
 
 // Reads the most urgent pending task, if there is one and room for it, with the lock released
 // meanwhile; false when there was none to read.
-bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock) {
+bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock, bool for_worker) {
   bool starved = r.starved.load(std::memory_order_relaxed);
-  ReadTask* task = has_room(r) && !starved ? next_pending_task(r) : nullptr;
+  ReadTask* task = has_room(r) && !starved ? next_pending_task(r, for_worker) : nullptr;
   if (task == nullptr) return false;
   task->state = RUNNING;
   ++r.running;
@@ -307,7 +319,7 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail, Fi
   // ones itself rather than wait idle: when it is faster than the workers, it would otherwise
   // wait on every folder.
   while (task->state != DONE) {
-    if (read_one_pending(r, lock)) continue;
+    if (read_one_pending(r, lock, false)) continue;
     HelperInterval wait = begin_helper_interval();
     r.task_done.wait(lock, [task] { return task->state == DONE; });
     end_helper_interval(wait, g_helper_wait_ticks);
@@ -369,7 +381,7 @@ bool read_ahead_claimable() {
 void run_read_ahead() {
   ReadAhead& r = g_read_ahead;
   std::unique_lock<std::mutex> lock(r.mutex);
-  if (!read_one_pending(r, lock)) update_claimable(r);
+  if (!read_one_pending(r, lock, true)) update_claimable(r);
 }
 
 void read_ahead_before_fork() {
