@@ -1,5 +1,6 @@
 #include "control/display_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "control/console_output.h"
@@ -57,7 +58,17 @@ Character next_character(const char* text, size_t left) {
 uint32_t text_columns(const char* text, size_t length) {
   if (!display_charset_is_utf8()) return static_cast<uint32_t>(length);
   uint32_t columns = 0;
-  for (size_t at = 0; at < length;) {
+  size_t at = 0;
+  while (at < length) {
+    // Bytes below 0x80 take one column each: a run of them is counted eight bytes at a time.
+    while (length - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, text + at, sizeof word);
+      if ((word & 0x8080808080808080u) != 0) break;
+      at += 8;
+      columns += 8;
+    }
+    if (at == length) break;
     Character c = next_character(text + at, length - at);
     at += c.bytes;
     columns += c.columns;

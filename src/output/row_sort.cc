@@ -80,12 +80,16 @@ struct EntrySort {
   SortEntry* scratch;
   const TieBreak* tie;  // nullptr: equal keys go to `compare`
 
-  bool after(const SortEntry& a, const SortEntry& b) const {
+  // Most comparisons are decided by different keys: that test is inlined into the loops, the
+  // rest is not.
+  [[gnu::always_inline]] bool after(const SortEntry& a, const SortEntry& b) const {
+    if ((a.keyed & b.keyed & KEY_MADE) && a.key != b.key) return (a.key > b.key) != reversed;
+    return after_on_equal_keys(a, b);
+  }
+
+  [[gnu::noinline]] bool after_on_equal_keys(const SortEntry& a, const SortEntry& b) const {
     uint32_t both = a.keyed & b.keyed;
-    if (both & KEY_MADE) {
-      if (a.key != b.key) return (a.key > b.key) != reversed;
-      if (tie && (both & KEY_COMPLETE)) return tie->compare(rows, a, b) > 0;
-    }
+    if ((both & KEY_MADE) && tie && (both & KEY_COMPLETE)) return tie->compare(rows, a, b) > 0;
     return compare(&rows[a.row], &rows[b.row], context) > 0;
   }
 

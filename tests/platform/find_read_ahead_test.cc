@@ -91,7 +91,7 @@ class ReadAheadTest : public ::testing::Test {
   // Folders that list, one that only some names match, one where nothing matches, a missing
   // folder, and a folder whose entries are all read ahead at once.
   std::vector<std::string> patterns() const {
-    return {pattern("small\\*"),     pattern("big\\*"),      pattern("big\\*.txt"),
+    return {pattern("small\\*"),     pattern("big\\*"),     pattern("big\\*.txt"),
             pattern("empty\\*.txt"), pattern("missing\\*"), pattern("empty\\*")};
   }
   Outcome serial(const std::string& p) {
@@ -211,3 +211,41 @@ TEST_F(ReadAheadTest, NothingIsAnnouncedWhilePrefetchingIsOff) {
 }
 
 }  // namespace
+
+// A worker that read a folder whole also reads its first subfolder before the walk announces
+// it: the announcement takes that read over, and the subfolders guessed but never announced
+// (here large ones, which stay open) give their folders back when the walk's batches end.
+TEST_F(ReadAheadTest, GuessedSubfoldersEqualTheSerialSearchAndAreReleased) {
+  folder_.make_folder("tree/deep");
+  std::vector<std::string> parents;
+  std::vector<std::string> children;
+  for (int p = 0; p < 3; ++p) {
+    std::string parent = "tree/deep/p" + std::to_string(p);
+    folder_.make_folder(parent);
+    folder_.write_file(parent + "/file");
+    folder_.make_folder(parent + "/q");
+    for (int i = 0; i < 1030; ++i) folder_.write_file(parent + "/q/x" + std::to_string(i));
+    parents.push_back(pattern("deep\\p" + std::to_string(p) + "\\*"));
+    children.push_back(pattern("deep\\p" + std::to_string(p) + "\\q\\*"));
+  }
+  Outcome parent_expected = serial(parents[0]);
+  Outcome child_expected = serial(children[0]);
+  for (int p = 1; p < 3; ++p) serial(children[p]);
+  size_t before = open_descriptors();
+  for (int round = 0; round < 2; ++round) {
+    FindAnnouncement* outer = find_announce_begin();
+    ASSERT_NE(outer, nullptr);
+    for (const std::string& p : parents) find_announce(outer, p.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The walk lists the first folder, then enters its subfolder, announced only now.
+    EXPECT_EQ(search(parents[0]), parent_expected);
+    FindAnnouncement* inner = find_announce_begin();
+    find_announce(inner, children[0].c_str());
+    EXPECT_EQ(search(children[0]), child_expected);
+    find_announce_end(inner);
+    find_announce_end(outer);
+    for (int i = 0; i < 500 && open_descriptors() != before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(open_descriptors(), before) << "round " << round;
+  }
+}

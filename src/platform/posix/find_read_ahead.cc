@@ -31,9 +31,15 @@ namespace {
 constexpr uint32_t TASK_ENTRIES = 1024;
 // Entries held by running and done tasks (a running task counts TASK_ENTRIES).
 constexpr uint32_t HELD_LIMIT = 8 * TASK_ENTRIES;
-// Running and done tasks, and of these the ones that keep a folder open.
-constexpr uint32_t READY_LIMIT = 64;
+// Running and done tasks, and of these the ones that keep a folder open. A done task of a
+// small folder was read whole and holds no descriptor, only its entries: on trees of many
+// small folders the workers stay ahead only when many of these may wait to be taken.
+constexpr uint32_t READY_LIMIT = 256;
 constexpr uint32_t OPEN_LIMIT = 8;
+// Guessed tasks: the first subfolder of a folder that a worker read whole, read before the walk
+// announces it (it enters that subfolder first, straight after the folder). At most this many
+// wait for their announcement; the oldest give way to newer ones.
+constexpr uint32_t GUESS_LIMIT = 8;
 // Folders are read ahead only while the process may open at least this many descriptors: the
 // read-ahead's folders must never take the descriptors that the walk itself needs.
 constexpr rlim_t DESCRIPTOR_FLOOR = 64;
@@ -82,6 +88,8 @@ struct ReadAhead {
   std::atomic<bool> starved{false};
   FindSearch* kept = nullptr;
   std::atomic<bool> claimable{false};
+  ReadTask* guesses[GUESS_LIMIT] = {};  // the oldest first
+  uint32_t guess_count = 0;
 };
 
 ReadAhead g_read_ahead;
@@ -133,16 +141,33 @@ void uncount_task(ReadAhead& r, const ReadTask* task) {
   if (task->holds_folder) --r.open;
 }
 
-// The most urgent pending task: the first of the latest batch that has one.
-ReadTask* next_pending_task(ReadAhead& r) {
+// The most urgent pending task: the first of the latest batch that has one. A worker leaves
+// the first pending task of the latest batch to the searching thread, which takes it next, and
+// reads the one after it: racing the search for the folder it is about to open keeps no
+// worker ahead of it.
+ReadTask* next_pending_task(ReadAhead& r, bool for_worker) {
+  ReadTask* skipped = nullptr;
   for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
+    // The guessed subfolders come after the latest batch: each is needed as soon as the walk
+    // has listed the folder it lies in, before the rest of the earlier batches.
+    if (batch != r.top)
+      for (uint32_t i = 0; i < r.guess_count; ++i)
+        if (r.guesses[i]->state == PENDING) return r.guesses[i];
     while (batch->next_pending < batch->count) {
       ReadTask* task = batch->tasks[batch->next_pending];
-      if (task != nullptr && task->state == PENDING) return task;
+      if (task != nullptr && task->state == PENDING) break;
       ++batch->next_pending;
     }
+    for (uint32_t i = batch->next_pending; i < batch->count; ++i) {
+      ReadTask* task = batch->tasks[i];
+      if (task == nullptr || task->state != PENDING) continue;
+      if (!for_worker || skipped != nullptr || batch != r.top) return task;
+      skipped = task;
+    }
   }
-  return nullptr;
+  for (uint32_t i = 0; i < r.guess_count; ++i)
+    if (r.guesses[i]->state == PENDING) return r.guesses[i];
+  return skipped;
 }
 
 // Grows the replay of a task's search; false when it may not or cannot grow.
@@ -194,6 +219,84 @@ void read_task(ReadTask* task) {
   task->holds_folder = search->folder_fd >= 0;
 }
 
+// Frees a task that no batch holds any more, or leaves it to its worker while it is read.
+void drop_task(ReadAhead& r, ReadTask* task) {
+  if (task->state == RUNNING) {
+    task->abandoned = true;
+    return;
+  }
+  if (task->state == PENDING) {
+    --r.pending;
+  } else {
+    uncount_task(r, task);
+  }
+  free_task(task);
+}
+
+void drop_guess(ReadAhead& r, uint32_t at) {
+  ReadTask* task = r.guesses[at];
+  std::memmove(r.guesses + at, r.guesses + at + 1, (r.guess_count - at - 1) * sizeof task);
+  --r.guess_count;
+  drop_task(r, task);
+}
+
+void drop_guesses(ReadAhead& r) {
+  while (r.guess_count > 0) drop_guess(r, r.guess_count - 1);
+}
+
+// After a worker read `task` whole: a guessed task for the first subfolder among its entries
+// (no link, no "." or ".."), which the walk enters first once it has listed the folder.
+void guess_first_subfolder(ReadAhead& r, const ReadTask* task) {
+  const FindSearch* search = task->search;
+  if (search == nullptr || !search->replay_whole || r.starved.load(std::memory_order_relaxed))
+    return;
+  const FindData* subfolder = nullptr;
+  for (uint32_t i = 0; i < search->replay_count && subfolder == nullptr; ++i) {
+    const FindData& entry = search->replay[i];
+    const char* name = entry.name;
+    bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !dots)
+      subfolder = &entry;
+  }
+  if (subfolder == nullptr) return;
+  const char* folder = task->key;
+  size_t folder_length = std::strlen(folder);
+  size_t name_length = std::strlen(subfolder->name);
+  size_t pattern_length = std::strlen(task->name);
+  auto* key = static_cast<char*>(std::malloc(folder_length + name_length + pattern_length + 3));
+  if (key == nullptr) return;
+  bool root = folder_length == 1 && folder[0] == '/';
+  size_t at = root ? 0 : folder_length;
+  std::memcpy(key, folder, at);
+  key[at++] = '/';
+  std::memcpy(key + at, subfolder->name, name_length + 1);
+  at += name_length + 1;
+  std::memcpy(key + at, task->name, pattern_length + 1);
+  auto* guess = new (std::nothrow)
+      ReadTask{key, key + at, task->detail, PENDING, false, false, 0, 0, false, nullptr};
+  if (guess == nullptr) {
+    std::free(key);
+    return;
+  }
+  if (r.guess_count == GUESS_LIMIT) drop_guess(r, 0);
+  r.guesses[r.guess_count++] = guess;
+  ++r.pending;
+}
+
+// The guessed task of the folder and name in `key`, taken out of the guesses; nullptr if none.
+ReadTask* take_guess(ReadAhead& r, const char* key, FindDetail detail) {
+  const char* name = key + std::strlen(key) + 1;
+  for (uint32_t i = 0; i < r.guess_count; ++i) {
+    ReadTask* guess = r.guesses[i];
+    if (guess->detail != detail || !key_is(guess->key, key, name)) continue;
+    std::memmove(r.guesses + i, r.guesses + i + 1, (r.guess_count - i - 1) * sizeof guess);
+    --r.guess_count;
+    return guess;
+  }
+  return nullptr;
+}
+
 // Marks a task that was read ahead done, or frees it when its batch has ended meanwhile.
 void finish_task(ReadAhead& r, ReadTask* task) {
   r.held -= TASK_ENTRIES;
@@ -204,6 +307,8 @@ void finish_task(ReadAhead& r, ReadTask* task) {
   if (task->abandoned) {
     uncount_task(r, task);
     free_task(task);
+  } else {
+    guess_first_subfolder(r, task);
   }
   r.task_done.notify_all();
   update_claimable(r);
@@ -211,9 +316,9 @@ void finish_task(ReadAhead& r, ReadTask* task) {
 
 // Reads the most urgent pending task, if there is one and room for it, with the lock released
 // meanwhile; false when there was none to read.
-bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock) {
+bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock, bool for_worker) {
   bool starved = r.starved.load(std::memory_order_relaxed);
-  ReadTask* task = has_room(r) && !starved ? next_pending_task(r) : nullptr;
+  ReadTask* task = has_room(r) && !starved ? next_pending_task(r, for_worker) : nullptr;
   if (task == nullptr) return false;
   task->state = RUNNING;
   ++r.running;
@@ -307,7 +412,7 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail, Fi
   // ones itself rather than wait idle: when it is faster than the workers, it would otherwise
   // wait on every folder.
   while (task->state != DONE) {
-    if (read_one_pending(r, lock)) continue;
+    if (read_one_pending(r, lock, false)) continue;
     HelperInterval wait = begin_helper_interval();
     r.task_done.wait(lock, [task] { return task->state == DONE; });
     end_helper_interval(wait, g_helper_wait_ticks);
@@ -328,6 +433,8 @@ bool release_read_ahead_descriptors() {
   r.task_done.wait(lock, [&r] { return r.running == 0; });
   bool released = r.kept != nullptr && r.kept->folder_fd >= 0;
   drop_kept_locked(r);
+  for (uint32_t i = 0; i < r.guess_count; ++i) released = released || r.guesses[i]->holds_folder;
+  drop_guesses(r);
   for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
     for (uint32_t i = 0; i < batch->count; ++i) {
       ReadTask* task = batch->tasks[i];
@@ -369,7 +476,7 @@ bool read_ahead_claimable() {
 void run_read_ahead() {
   ReadAhead& r = g_read_ahead;
   std::unique_lock<std::mutex> lock(r.mutex);
-  if (!read_one_pending(r, lock)) update_claimable(r);
+  if (!read_one_pending(r, lock, true)) update_claimable(r);
 }
 
 void read_ahead_before_fork() {
@@ -442,6 +549,13 @@ void find_announce(FindAnnouncement* batch, const char* pattern) {
   bool wake;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
+    // A subfolder guessed and read ahead already is taken over by its announcement.
+    ReadTask* guess = r.off ? nullptr : take_guess(r, task->key, task->detail);
+    if (guess != nullptr) {
+      free_task(task);
+      if (!append_task(batch, guess)) drop_task(r, guess);
+      return;
+    }
     if (r.off || !append_task(batch, task)) {
       free_task(task);
       return;
@@ -466,20 +580,14 @@ void find_announce_end(FindAnnouncement* batch) {
     }
     for (uint32_t i = 0; i < batch->count; ++i) {
       ReadTask* task = batch->tasks[i];
-      if (task == nullptr) continue;
-      if (task->state == RUNNING) {
-        task->abandoned = true;
-        continue;
-      }
-      if (task->state == PENDING) {
-        --r.pending;
-      } else {
-        uncount_task(r, task);
-      }
-      free_task(task);
+      if (task != nullptr) drop_task(r, task);
     }
     // The walk that ran short of descriptors has ended: the next one may read ahead again.
-    if (r.top == nullptr) r.starved.store(false);
+    // Nothing it has not announced yet will be searched: no guess is left waiting.
+    if (r.top == nullptr) {
+      drop_guesses(r);
+      r.starved.store(false);
+    }
     update_claimable(r);
   }
   std::free(batch->tasks);
