@@ -145,6 +145,12 @@ void open_folder(DescriptionCache* c, const char* drive, const char* folder) {
   }
 }
 
+// Every row of a folder asks with the same folder text: the exact comparison settles it
+// quickly, the one without regard to case only when the texts differ.
+bool same_text(const char* known, const char* asked) {
+  return std::strcmp(known, asked) == 0 || strcasecmp_ascii(known, asked) == 0;
+}
+
 }  // namespace
 
 bool split_description_line(char* line, const char** name, const char** description) {
@@ -170,8 +176,7 @@ bool split_description_line(char* line, const char** name, const char** descript
 
 const char* find_description(const char* drive, const char* folder, const char* name) {
   DescriptionCache* c = g_cache;
-  if (!c || !c->drive || strcasecmp_ascii(c->drive, drive) != 0 ||
-      strcasecmp_ascii(c->folder, folder) != 0) {
+  if (!c || !c->drive || !same_text(c->drive, drive) || !same_text(c->folder, folder)) {
     reset_descriptions();
     c = g_cache = static_cast<DescriptionCache*>(counted_alloc_zeroed(sizeof(DescriptionCache)));
     open_folder(c, drive, folder);
