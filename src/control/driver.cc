@@ -36,9 +36,9 @@
 #include "platform/process.h"
 #include "platform/time.h"
 #include "sources/aliases.h"
-#include "sources/program_search.h"
 #include "sources/ftp_search.h"
 #include "sources/ftp_wait.h"
+#include "sources/program_search.h"
 
 namespace {
 

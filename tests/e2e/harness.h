@@ -70,8 +70,8 @@ struct RunOptions {
   int open_files_limit = 0;
   // When the tests run as root, the child drops to the user and group 65534 first.
   bool as_nobody = false;
-  int run_as_uid = -1;     // >= 0: the child takes this user and group id (and no groups)
-                           // after entering its folder; needs root
+  int run_as_uid = -1;  // >= 0: the child takes this user and group id (and no groups)
+                        // after entering its folder; needs root
 };
 
 // The result of one run. On a terminal, `out` holds everything the terminal received.

@@ -13,8 +13,7 @@ struct FindSearch;
 // FIND_NAMES_ONLY search, when it is the one just closed: true with `*search` set, which is
 // nullptr with the last error set when the folder could not be opened. False when the search
 // is not known here: the caller opens it itself.
-bool take_read_ahead(const char* folder, const char* name, FindDetail detail,
-                     FindSearch** search);
+bool take_read_ahead(const char* folder, const char* name, FindDetail detail, FindSearch** search);
 
 // Keeps a closed search that was read ahead whole, for a names-only search of the same folder
 // that follows. True when it was kept: the caller must not release it.
