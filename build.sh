@@ -6,18 +6,7 @@ set -eu
 cd "$(dirname "$0")"
 prefix="${PREFIX:-$HOME/.local}"
 
-need=""
-for pkg in cmake ninja-build g++ libssl-dev libdeflate-dev libcurl4-openssl-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
-done
-if [ -n "$need" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $need
-  else
-    echo "missing packages:$need (run as root, or: sudo apt-get install$need)" >&2
-    exit 1
-  fi
-fi
+./scripts/install-packages.sh cmake ninja-build g++ libssl-dev libdeflate-dev libcurl4-openssl-dev
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOLQUEN_TESTS=OFF -DMOLQUEN_BENCH=OFF
 cmake --build build --target molquen

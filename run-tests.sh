@@ -5,20 +5,9 @@
 set -eu
 cd "$(dirname "$0")"
 
-need=""
-for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libdeflate-dev \
+./scripts/install-packages.sh cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libdeflate-dev \
   locales attr groff man-db libcurl4-openssl-dev python3-pyftpdlib python3-openssl \
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
-done
-if [ -n "$need" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $need
-  else
-    echo "missing packages:$need (run as root or install them)" >&2
-    exit 1
-  fi
-fi
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
 
 # The locale tests need a German and a US English locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || ! locale -a 2>/dev/null | grep -qi '^en_US.utf8$'; then

@@ -118,13 +118,7 @@ bool parse_date_text(std::string_view text, bool range_end, int date_order, uint
   if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1600 || year > 65535 || hour > 23 ||
       minute > 59 || second > 59)
     return false;
-  SystemTime calendar = {};
-  calendar.year = static_cast<uint16_t>(year);
-  calendar.month = static_cast<uint16_t>(month);
-  calendar.day = static_cast<uint16_t>(day);
-  calendar.hour = static_cast<uint16_t>(hour);
-  calendar.minute = static_cast<uint16_t>(minute);
-  calendar.second = static_cast<uint16_t>(second);
+  SystemTime calendar = calendar_time(year, month, day, hour, minute, second);
   // The calendar conversion refuses a day that the month does not have (30 February), which
   // the range checks above let through, and the years before 1601.
   return system_time_to_filetime(&calendar, out);

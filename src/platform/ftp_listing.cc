@@ -57,13 +57,7 @@ int small_number(Span s, size_t max_digits) {
 uint64_t filetime_of(int year, int month, int day, int hour, int minute, int second) {
   if (year < 1601 || year > 30827 || month < 1 || day < 1 || hour < 0 || minute < 0 || second < 0)
     return 0;
-  SystemTime t = {};
-  t.year = static_cast<uint16_t>(year);
-  t.month = static_cast<uint16_t>(month);
-  t.day = static_cast<uint16_t>(day);
-  t.hour = static_cast<uint16_t>(hour);
-  t.minute = static_cast<uint16_t>(minute);
-  t.second = static_cast<uint16_t>(second);
+  SystemTime t = calendar_time(year, month, day, hour, minute, second);
   uint64_t filetime = 0;
   return system_time_to_filetime(&t, &filetime) ? filetime : 0;
 }

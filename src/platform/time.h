@@ -19,6 +19,19 @@ void filetime_to_unix_time(uint64_t filetime, int64_t* seconds, uint32_t* nanose
 // UTC to local time with the offset in force now, and back. False on failure.
 bool filetime_to_local_filetime(uint64_t utc, uint64_t* local);
 bool local_filetime_to_filetime(uint64_t local, uint64_t* utc);
+// A date and time of day as calendar fields (no weekday, no milliseconds); the values are
+// taken as they are, so that system_time_to_filetime can refuse the ones out of range.
+inline SystemTime calendar_time(uint32_t year, uint32_t month, uint32_t day, uint32_t hour,
+                                uint32_t minute, uint32_t second) {
+  SystemTime t = {};
+  t.year = static_cast<uint16_t>(year);
+  t.month = static_cast<uint16_t>(month);
+  t.day = static_cast<uint16_t>(day);
+  t.hour = static_cast<uint16_t>(hour);
+  t.minute = static_cast<uint16_t>(minute);
+  t.second = static_cast<uint16_t>(second);
+  return t;
+}
 // Calendar split of a FILETIME and back. False when the value is out of range (year > 30827).
 bool filetime_to_system_time(uint64_t filetime, SystemTime* out);
 bool system_time_to_filetime(const SystemTime* in, uint64_t* out);

@@ -16,13 +16,7 @@ struct LineCase;
 void PrintTo(const LineCase& c, std::ostream* os);
 
 uint64_t at(int year, int month, int day, int hour, int minute, int second) {
-  SystemTime t = {};
-  t.year = static_cast<uint16_t>(year);
-  t.month = static_cast<uint16_t>(month);
-  t.day = static_cast<uint16_t>(day);
-  t.hour = static_cast<uint16_t>(hour);
-  t.minute = static_cast<uint16_t>(minute);
-  t.second = static_cast<uint16_t>(second);
+  SystemTime t = calendar_time(year, month, day, hour, minute, second);
   uint64_t ft = 0;
   EXPECT_TRUE(system_time_to_filetime(&t, &ft));
   return ft;

@@ -110,7 +110,7 @@ bool claim_and_read(PrefetchWindow* window) {
   return true;
 }
 
-void* worker_main(void* argument) {
+void worker_main(void* argument) {
   WorkerPool* pool = static_cast<WorkerPool*>(argument);
   join_main_thread_hold();
   std::unique_lock<std::mutex> lock(pool->mutex);
@@ -140,7 +140,6 @@ void* worker_main(void* argument) {
     lock.lock();
     if (--window->users == 0) pool->window_left.notify_all();
   }
-  return nullptr;
 }
 
 // Starts one worker fewer than there are processors (the search's thread is busy too), at most
@@ -148,19 +147,8 @@ void* worker_main(void* argument) {
 unsigned start_workers(WorkerPool* pool) {
   unsigned processors = available_processors();
   unsigned wanted = processors > MAX_WORKERS ? MAX_WORKERS : processors - 1;
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   unsigned started = 0;
-  for (; started < wanted; ++started) {
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, worker_main, pool) != 0) break;
-  }
-  pthread_attr_destroy(&attributes);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  while (started < wanted && start_thread(worker_main, pool)) ++started;
   return started;
 }
 

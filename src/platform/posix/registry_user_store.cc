@@ -110,6 +110,17 @@ bool is_real_folder(int parent, const char* file_name) {
   return fstatat(parent, file_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A directory stream over the folder `fd` that leaves `fd` open; ERROR_SUCCESS or the error.
+uint32_t open_folder_stream(int fd, DIR** out) {
+  int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return errno_code();
+  *out = fdopendir(copy);
+  if (*out != nullptr) return ERROR_SUCCESS;
+  uint32_t code = errno_code();
+  close(copy);
+  return code;
+}
+
 // The subkeys of the folder `fd`: the file names of its real folders (links are not followed)
 // that encode a key name, with those names.
 struct Subkey {
@@ -119,14 +130,8 @@ struct Subkey {
 
 uint32_t list_subkeys(int fd, std::vector<Subkey>* out) {
   out->clear();
-  int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return errno_code();
-  DIR* dir = fdopendir(copy);
-  if (dir == nullptr) {
-    uint32_t code = errno_code();
-    close(copy);
-    return code;
-  }
+  DIR* dir = nullptr;
+  if (uint32_t code = open_folder_stream(fd, &dir)) return code;
   std::string name;
   while (struct dirent* entry = readdir(dir)) {
     if (!decode_name(entry->d_name, &name) || encode_name(name.c_str()) != entry->d_name) continue;
@@ -481,14 +486,8 @@ uint32_t enum_key(void* state, uint32_t index, char* name, uint32_t* size) {
 
 // Removes everything inside the folder `fd`, links as links.
 uint32_t empty_folder(int fd) {
-  int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return errno_code();
-  DIR* dir = fdopendir(copy);
-  if (dir == nullptr) {
-    uint32_t code = errno_code();
-    close(copy);
-    return code;
-  }
+  DIR* dir = nullptr;
+  if (uint32_t code = open_folder_stream(fd, &dir)) return code;
   std::vector<std::string> names;
   while (struct dirent* entry = readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
