@@ -13,13 +13,7 @@ namespace {
 
 SystemTime make_time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                      int milliseconds = 0) {
-  SystemTime time{};
-  time.year = static_cast<uint16_t>(year);
-  time.month = static_cast<uint16_t>(month);
-  time.day = static_cast<uint16_t>(day);
-  time.hour = static_cast<uint16_t>(hour);
-  time.minute = static_cast<uint16_t>(minute);
-  time.second = static_cast<uint16_t>(second);
+  SystemTime time = calendar_time(year, month, day, hour, minute, second);
   time.milliseconds = static_cast<uint16_t>(milliseconds);
   return time;
 }
