@@ -57,7 +57,7 @@ void interrupt_loop(sigset_t set) {
   for (;;) {
     int signal_number = 0;
     if (sigwait(&set, &signal_number) != 0) continue;
-    restore_terminal_mode();
+    hold_terminal_mode();
     set_ending_signal(signal_number);
     void (*handler)() = interrupt_handler.load();
     // A run held by a duty cycle must react now: the handler may need what the held thread
@@ -66,6 +66,7 @@ void interrupt_loop(sigset_t set) {
     if (handler != nullptr) handler();
     if (signal_number != SIGINT) end_by_signal(signal_number);
     set_ending_signal(0);
+    release_terminal_mode();
   }
 }
 
@@ -73,7 +74,7 @@ void interrupt_loop(sigset_t set) {
 int drain_pending(int fd, struct termios* mode) {
   mode->c_cc[VMIN] = 0;
   mode->c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, mode);
+  change_terminal_mode(mode);
   int count = 0;
   unsigned char byte;
   while (read(fd, &byte, 1) == 1) ++count;
@@ -145,8 +146,7 @@ int read_key_unechoed() {
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  remember_terminal_mode(fd, &saved);
-  tcsetattr(fd, TCSANOW, &raw);
+  enter_terminal_mode(fd, &saved, &raw);
   unsigned char byte = 0;
   ssize_t got;
   do {

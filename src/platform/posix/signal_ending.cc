@@ -13,6 +13,7 @@ namespace {
 
 std::mutex g_mode_lock;
 bool g_mode_recorded = false;
+bool g_mode_held = false;  // an interrupt is being handled
 int g_mode_fd = -1;
 struct termios g_saved_mode;
 
@@ -20,11 +21,20 @@ std::atomic<int> g_ending_signal{0};
 
 }  // namespace
 
-void remember_terminal_mode(int fd, const void* saved) {
+bool enter_terminal_mode(int fd, const void* saved, const void* mode) {
   std::lock_guard<std::mutex> hold(g_mode_lock);
+  if (g_mode_held) return false;
   std::memcpy(&g_saved_mode, saved, sizeof g_saved_mode);
   g_mode_fd = fd;
   g_mode_recorded = true;
+  tcsetattr(fd, TCSANOW, static_cast<const struct termios*>(mode));
+  return true;
+}
+
+void change_terminal_mode(const void* mode) {
+  std::lock_guard<std::mutex> hold(g_mode_lock);
+  if (g_mode_recorded && !g_mode_held)
+    tcsetattr(g_mode_fd, TCSANOW, static_cast<const struct termios*>(mode));
 }
 
 void restore_terminal_mode() {
@@ -32,6 +42,17 @@ void restore_terminal_mode() {
   if (!g_mode_recorded) return;
   g_mode_recorded = false;
   tcsetattr(g_mode_fd, TCSANOW, &g_saved_mode);
+}
+
+void hold_terminal_mode() {
+  restore_terminal_mode();
+  std::lock_guard<std::mutex> hold(g_mode_lock);
+  g_mode_held = true;
+}
+
+void release_terminal_mode() {
+  std::lock_guard<std::mutex> hold(g_mode_lock);
+  g_mode_held = false;
 }
 
 int ending_signal() {

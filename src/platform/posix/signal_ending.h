@@ -2,11 +2,18 @@
 // process ends by the signal itself, so that a shell sees an interrupted child (and stops a loop).
 #pragma once
 
-// Records the terminal mode in force before the unechoed key read switched `fd` to raw mode;
-// `saved` points to a struct termios. While recorded, an interrupt restores it.
-void remember_terminal_mode(int fd, const void* saved);
+// Records the terminal mode in force (`saved`, a struct termios) and switches `fd` to `mode`,
+// in one step that an interrupt cannot come between: while recorded, an interrupt restores
+// `saved`. While an interrupt is being handled nothing is switched and false is returned.
+bool enter_terminal_mode(int fd, const void* saved, const void* mode);
+// Switches the terminal of the recorded mode to `mode`, unless an interrupt restored it.
+void change_terminal_mode(const void* mode);
 // Puts the recorded terminal mode back (once) and forgets it; nothing when none is recorded.
 void restore_terminal_mode();
+// Restores the recorded mode for an interrupt and keeps the terminal as it is until
+// release_terminal_mode: the key read cannot switch it to raw mode again while the process ends.
+void hold_terminal_mode();
+void release_terminal_mode();
 
 // The signal that ends the run, or 0. Set by the interrupt thread before it runs the handler,
 // and by a Ctrl-C read as a key.
