@@ -404,12 +404,17 @@ uint32_t write_values(int fd, const std::vector<Value>& values) {
   int file =
       openat(fd, scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) return errno_code();
-  bool written = write_whole(file, text);
+  // The new file reaches the disk before it replaces the old one: after a crash the store holds
+  // the old values or the new ones, never an empty file in place of either.
+  bool written = write_whole(file, text) && fdatasync(file) == 0;
   uint32_t status = written ? ERROR_SUCCESS : errno_code();
   if (close(file) != 0 && status == ERROR_SUCCESS) status = errno_code();
   if (status == ERROR_SUCCESS && renameat(fd, scratch.c_str(), fd, VALUES_FILE) != 0)
     status = errno_code();
   if (status != ERROR_SUCCESS) unlinkat(fd, scratch.c_str(), 0);
+  // The rename itself is made durable with the folder; a failure here leaves the new values in
+  // place, so it is not reported.
+  if (status == ERROR_SUCCESS) fsync(fd);
   return status;
 }
 
