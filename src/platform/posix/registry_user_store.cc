@@ -25,13 +25,13 @@
 #include "platform/errors.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/registry_provider.h"
+#include "platform/posix/registry_values.h"
 
 namespace {
 
 constexpr size_t KEY_NAME_LIMIT = 255;
 constexpr size_t FILE_NAME_LIMIT = 255;
 const char VALUES_FILE[] = ".values";
-const char VALUES_HEADER[] = "molquen-registry-values 1\n";
 
 struct StoreKey {
   int fd;
@@ -315,11 +315,7 @@ uint32_t open_child(void* state, const char* name, bool create, bool write, void
 
 // ---- Values ---------------------------------------------------------------------------------
 
-struct Value {
-  std::string name;
-  uint32_t type;
-  std::string data;
-};
+using Value = RegistryValue;
 
 uint32_t read_all(int fd, std::string* text) {
   char buffer[4096];
@@ -332,17 +328,6 @@ uint32_t read_all(int fd, std::string* text) {
   }
 }
 
-// Reads the decimal number at `*at`, which must end with `end`, and steps past that character.
-bool read_number(const std::string& text, size_t* at, char end, uint64_t* number) {
-  size_t start = *at;
-  *number = 0;
-  while (*at < text.size() && text[*at] >= '0' && text[*at] <= '9' && *at - start < 12)
-    *number = *number * 10 + static_cast<uint64_t>(text[(*at)++] - '0');
-  if (*at == start || *at >= text.size() || text[*at] != end) return false;
-  ++*at;
-  return true;
-}
-
 // Reads the values of the key folder `fd`. No file, or an empty one, holds no values; a file
 // that does not follow the format is a corrupt store.
 uint32_t read_values(int fd, std::vector<Value>* values) {
@@ -352,23 +337,8 @@ uint32_t read_values(int fd, std::vector<Value>* values) {
   std::string text;
   uint32_t status = read_all(file, &text);
   close(file);
-  if (status != ERROR_SUCCESS || text.empty()) return status;
-  size_t header = sizeof VALUES_HEADER - 1;
-  if (text.compare(0, header, VALUES_HEADER) != 0) return ERROR_BADDB;
-  for (size_t at = header; at < text.size();) {
-    uint64_t type = 0, name_length = 0, data_length = 0;
-    if (!read_number(text, &at, ' ', &type) || !read_number(text, &at, ' ', &name_length) ||
-        !read_number(text, &at, '\n', &data_length) || type > 0xFFFFFFFFu)
-      return ERROR_BADDB;
-    if (name_length > text.size() - at || data_length > text.size() - at - name_length)
-      return ERROR_BADDB;
-    values->push_back({text.substr(at, name_length), static_cast<uint32_t>(type),
-                       text.substr(at + name_length, data_length)});
-    at += name_length + data_length;
-    if (at >= text.size() || text[at] != '\n') return ERROR_BADDB;
-    ++at;
-  }
-  return ERROR_SUCCESS;
+  if (status != ERROR_SUCCESS) return status;
+  return parse_registry_values(text, values) ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
 bool write_whole(int fd, const std::string& text) {
@@ -393,13 +363,7 @@ std::string scratch_name(const char* kind) {
 // Replaces the values file of `fd` by one that holds `values`: a reader sees the old file or
 // the new one, never a part.
 uint32_t write_values(int fd, const std::vector<Value>& values) {
-  std::string text = VALUES_HEADER;
-  for (const Value& value : values) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%u %zu %zu\n", value.type, value.name.size(),
-                  value.data.size());
-    text += head + value.name + value.data + "\n";
-  }
+  std::string text = format_registry_values(values);
   std::string scratch = scratch_name("tmp");
   int file =
       openat(fd, scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
