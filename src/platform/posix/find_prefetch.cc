@@ -20,6 +20,7 @@
 #include <new>
 
 #include "platform/posix/file_status.h"
+#include "platform/posix/find_content_ahead.h"
 #include "platform/posix/find_read_ahead.h"
 #include "platform/posix/helper_clock.h"
 #include "platform/process.h"
@@ -117,14 +118,24 @@ void worker_main(void* argument) {
   for (;;) {
     PrefetchWindow* window = pool->top;
     if (window == nullptr || !has_work(window)) {
-      // No folder being searched needs a status: read an announced folder ahead, if any.
-      if (read_ahead_claimable()) {
+      // No folder being searched needs a status: the content jobs of entries read ahead when
+      // many wait, else an announced folder read ahead, else the jobs that wait.
+      bool urgent = content_ahead_claimable(true);
+      if (!urgent && read_ahead_claimable()) {
         lock.unlock();
         HelperInterval work = begin_helper_interval();
         run_read_ahead();
         end_helper_interval(work, g_helper_work_ticks);
         lock.lock();
         continue;
+      }
+      if (urgent || content_ahead_claimable(false)) {
+        lock.unlock();
+        HelperInterval work = begin_helper_interval();
+        bool ran = run_content_ahead();
+        end_helper_interval(work, g_helper_work_ticks);
+        lock.lock();
+        if (ran) continue;
       }
       ++pool->idle;
       pool->work_ready.wait(lock);
