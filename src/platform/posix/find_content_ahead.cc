@@ -43,7 +43,7 @@ constexpr int64_t HELD_BYTES_LIMIT = 16 << 20;
 constexpr int64_t URGENT_WAITING = 32;
 // Jobs a worker runs before it looks again for status queries, which go first.
 constexpr unsigned JOBS_PER_TURN = 8;
-// Jobs run only while the process may open this many descriptors: each worker holds one.
+// Jobs run only when the process may open this many descriptors: each worker holds one.
 constexpr rlim_t DESCRIPTOR_FLOOR = 64;
 constexpr unsigned WAKES = 3;
 
@@ -104,9 +104,18 @@ struct ContentAhead {
 
 ContentAhead g_content;
 
-void child_after_fork() {
+// The mutex is held across a fork, so that a child never inherits it locked by a worker; the
+// child has no workers and runs no job.
+void lock_before_fork() {
+  g_content.mutex.lock();
+}
+void unlock_after_fork() {
+  g_content.mutex.unlock();
+}
+void unlock_in_child() {
   g_content.on.store(false);
   g_content.off.store(true);
+  g_content.mutex.unlock();
 }
 
 bool descriptor_limit_low() {
@@ -188,7 +197,9 @@ void free_segment(ContentSegment* segment) {
     std::unique_lock<std::mutex> lock(g_content.mutex);
     segment->closing.store(true, std::memory_order_relaxed);
     unqueue_locked(segment);
-    g_content.left.wait(lock, [segment] { return segment->users == 0; });
+    // In a forked child the workers that used the segment are gone with their counts.
+    if (!g_content.off.load(std::memory_order_relaxed))
+      g_content.left.wait(lock, [segment] { return segment->users == 0; });
   }
   int64_t waiting = 0;
   for (uint32_t i = 0; i < segment->count; ++i) {
@@ -292,10 +303,12 @@ bool set_content_job(const ContentJob* job) {
     g_content.left.wait(lock, [] { return g_content.running == 0; });
     return true;
   }
-  if (g_content.off.load() || !prefetch_enabled() || !start_prefetch_workers()) return false;
+  if (g_content.off.load() || !prefetch_enabled() || descriptor_limit_low() ||
+      !start_prefetch_workers())
+    return false;
   if (!g_content.fork_handled) {
     g_content.fork_handled = true;
-    pthread_atfork(nullptr, nullptr, child_after_fork);
+    pthread_atfork(lock_before_fork, unlock_after_fork, unlock_in_child);
   }
   g_content.job = *job;
   g_content.on.store(true);
@@ -335,7 +348,7 @@ void* take_content_result(FindSearch* search) {
 void begin_content_queue(FindSearch* search, const char* folder) {
   search->content = nullptr;
   search->content_at = NO_CONTENT;
-  if (!g_content.on.load(std::memory_order_relaxed) || descriptor_limit_low()) return;
+  if (!g_content.on.load(std::memory_order_relaxed)) return;
   auto* queue = new (std::nothrow) ContentQueue{nullptr, nullptr, nullptr, nullptr, 0, 0};
   if (queue == nullptr) return;
   size_t room = std::strlen(folder) + 4;
