@@ -32,8 +32,8 @@ bool set_content_job(const ContentJob* job);
 
 // The result the job left for the entry that the last find_first or find_next of `search`
 // returned, handed over to the caller (who frees it with the job's release function); nullptr
-// when there is none. Waits for a job that is running on that entry; an entry that no job has
-// started yet is left to the caller.
+// when there is none. Waits a little for a job that is running on that entry; an entry that no
+// job has started yet, or whose job takes longer, is left to the caller.
 void* take_content_result(FindSearch* search);
 
 // What identifies a file's content at a moment: the file, its size and its last write and

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -289,9 +290,20 @@ ContentSegment* segment_at(ContentQueue* queue, uint32_t at) {
   return segment != nullptr && segment->base <= at ? segment : nullptr;
 }
 
-void wait_until_done(const ContentSlot& slot) {
-  for (unsigned spins = 1; slot.state.load(std::memory_order_acquire) != SLOT_DONE; ++spins)
-    if (spins % 64 == 0) sched_yield();
+// How long the caller waits for a worker that runs the job of the entry it needs before it
+// reads the file itself: a worker that lost its processor must not hold the listing up. The
+// worker's result is then freed with its segment.
+constexpr auto WAIT_LIMIT = std::chrono::microseconds(200);
+
+// False when the job was not done within the limit.
+bool wait_until_done(const ContentSlot& slot) {
+  auto start = std::chrono::steady_clock::now();
+  for (unsigned spins = 1; slot.state.load(std::memory_order_acquire) != SLOT_DONE; ++spins) {
+    if (spins % 64 != 0) continue;
+    if (std::chrono::steady_clock::now() - start > WAIT_LIMIT) return false;
+    sched_yield();
+  }
+  return true;
 }
 
 }  // namespace
@@ -334,7 +346,7 @@ void* take_content_result(FindSearch* search) {
   if (state == SLOT_NONE) return nullptr;
   // A job that no worker will finish (a forked child has none) is the caller's to do.
   if (state == SLOT_CLAIMED && g_content.off.load(std::memory_order_relaxed)) return nullptr;
-  wait_until_done(slot);
+  if (!wait_until_done(slot)) return nullptr;
   void* result = slot.result;
   int64_t bytes = static_cast<int64_t>(slot.bytes);
   slot.result = nullptr;
