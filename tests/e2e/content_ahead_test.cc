@@ -37,9 +37,10 @@ auto on_one_processor(Run run) {
   return r;
 }
 
-// Many small folders of small files (the walk announces them, the workers read them ahead),
-// with the files a job must leave to the row: a FIFO, a link, a file larger than a job reads,
-// an unreadable file, programs with and without a version resource and a file that is none.
+// Many small folders of small files (the walk announces them, the workers read them ahead) and a
+// large one, with the files a job must leave to the row: a FIFO, a link, a file larger than a job
+// reads, an unreadable file, programs with and without a version resource and a file that is
+// none.
 class ContentAhead : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,6 +54,8 @@ class ContentAhead : public ::testing::Test {
       fx_.file(folder + "plain.exe", plain);
       fx_.file(folder + "text.exe", "MZ but no image");
     }
+    // More entries than a folder read ahead holds: the rest comes through a status window.
+    for (int f = 0; f < 1100; ++f) fx_.file("top/d8/many/m" + std::to_string(f), std::to_string(f));
     fx_.file("top/d3/large.bin", Size{(1u << 20) + 5});
     fx_.fifo("top/d4/pipe");
     fx_.symlink("f1.txt", "top/d5/link");
