@@ -224,8 +224,8 @@ bool wait_until_done(const Slot& slot, uint64_t index, bool limited) {
 
 PrefetchWindow* start_prefetch(int folder_fd) {
   if (!g_enabled.load(std::memory_order_relaxed)) return nullptr;
-  g_pool = worker_pool();
-  if (g_pool == nullptr) return nullptr;
+  // The pool sets g_pool once; writing it again would race with the workers that read it.
+  if (worker_pool() == nullptr) return nullptr;
   PrefetchWindow* window;
   {
     std::lock_guard<std::mutex> lock(g_pool->mutex);
@@ -323,8 +323,7 @@ bool prefetch_enabled() {
 }
 
 bool start_prefetch_workers() {
-  g_pool = worker_pool();
-  return g_pool != nullptr;
+  return worker_pool() != nullptr;
 }
 
 void wake_prefetch_workers() {
