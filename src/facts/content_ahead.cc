@@ -9,9 +9,9 @@
 
 namespace {
 
-// A file is read ahead whole into one buffer of a worker; a larger one is read at its row, where
-// the digests of a file of more than one read buffer run on the digest workers.
-constexpr size_t JOB_BUFFER_BYTES = 1u << 20;
+// A file is read ahead whole into one buffer of a worker. Its pages are touched only as far as
+// the files read into it reach.
+constexpr size_t JOB_BUFFER_BYTES = CONTENT_AHEAD_MAX_BYTES;
 constexpr unsigned JOB_BUFFERS = 4;
 
 // The workers' read buffers, lent to one job at a time.

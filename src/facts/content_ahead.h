@@ -5,6 +5,7 @@
 // about the file is still printed at its row, since a job prints nothing and a job that failed
 // leaves the row to read the file as it always did.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "cmdline/settings.h"
@@ -14,6 +15,10 @@
 #include "platform/examination.h"
 
 struct FindSearch;
+
+// Files smaller than this (one read buffer of the checksum reader) are read ahead whole; larger
+// ones are read at their rows, where the digest workers share the pieces.
+constexpr size_t CONTENT_AHEAD_MAX_BYTES = 4u << 20;
 
 // What the version column reads of a file: the size query's outcome, then the block's.
 struct VersionRead {

@@ -56,7 +56,8 @@ class ContentAhead : public ::testing::Test {
     }
     // More entries than a folder read ahead holds: the rest comes through a status window.
     for (int f = 0; f < 1100; ++f) fx_.file("top/d8/many/m" + std::to_string(f), std::to_string(f));
-    fx_.file("top/d3/large.bin", Size{(1u << 20) + 5});
+    fx_.file("top/d3/large.bin", Size{(4u << 20) + 5});
+    fx_.file("top/d3/medium.bin", Size{(2u << 20) + 5});
     fx_.fifo("top/d4/pipe");
     fx_.symlink("f1.txt", "top/d5/link");
     fx_.file("top/d6/locked.txt", "secret", {.mode = 0});

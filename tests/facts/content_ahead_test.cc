@@ -92,9 +92,8 @@ class ContentAheadJob : public testing::Test {
 };
 
 TEST_F(ContentAheadJob, DigestsEqualThoseReadAtTheRow) {
-  const size_t JOB_BUFFER = 1u << 20;
   for (size_t length : {size_t{0}, size_t{1}, size_t{55}, size_t{64}, size_t{65}, size_t{4096},
-                        size_t{100000}, JOB_BUFFER - 1}) {
+                        size_t{100000}, CONTENT_AHEAD_MAX_BYTES - 1}) {
     std::string bytes(length, '\0');
     for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 131 + 7);
     std::string path = write("f" + std::to_string(length), bytes);
@@ -111,7 +110,7 @@ TEST_F(ContentAheadJob, DigestsEqualThoseReadAtTheRow) {
 // A file the job must not open, cannot open, or that is larger than it reads, is left to the
 // row: no result without a version to read.
 TEST_F(ContentAheadJob, LeavesToTheRowWhatItCannotRead) {
-  std::string large = write("large", std::string((1u << 20) + 1, 'x'));
+  std::string large = write("large", std::string(CONTENT_AHEAD_MAX_BYTES, 'x'));
   std::string fifo = windows_path(dir_ / "pipe");
   ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0644), 0);
   std::string locked = write("locked", "secret");

@@ -50,6 +50,20 @@ void release(void*, void* result) {
 
 const ContentJob JOB = {read_whole, release, nullptr};
 
+// The same job, which holds on to a file named "slow" until the test lets it go (or ten seconds
+// have passed, so that a fault cannot hang the tests).
+std::atomic<bool> g_let_go{false};
+void* read_slowly(void* context, const char* path, size_t* bytes) {
+  std::string name(path);
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, "slow") == 0) {
+    auto start = std::chrono::steady_clock::now();
+    while (!g_let_go && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return read_whole(context, path, bytes);
+}
+const ContentJob SLOW_JOB = {read_slowly, release, nullptr};
+
 size_t open_descriptors() {
   size_t count = 0;
   DIR* fds = opendir("/proc/self/fd");
@@ -79,6 +93,7 @@ class ContentAheadTest : public ::testing::Test {
     }
     descriptors_ = open_descriptors();
     g_live = 0;
+    g_let_go = false;
   }
   void TearDown() override { set_content_job(nullptr); }
 
@@ -159,6 +174,39 @@ TEST_F(ContentAheadTest, ResultsNotTakenAreFreedAndJobsStop) {
   int runs = g_runs.load();
   search(patterns[1], true);
   EXPECT_EQ(g_runs.load(), runs);
+}
+
+// A job that does not finish leaves its entry to the caller, which goes on without it; the
+// result that comes later is freed with the search.
+TEST_F(ContentAheadTest, AJobThatTakesLongIsLeftToTheCaller) {
+  folder_.make_folder("tree/s");
+  for (int i = 0; i < 10; ++i) folder_.write_file("tree/s/f" + std::to_string(i), "x");
+  folder_.write_file("tree/s/slow", "slow");
+  if (!set_content_job(&SLOW_JOB)) GTEST_SKIP() << "no worker threads on one processor";
+  std::string pattern = folder_.windows("tree\\s\\*");
+  FindAnnouncement* batch = find_announce_begin();
+  ASSERT_NE(batch, nullptr);
+  find_announce(batch, pattern.c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  FindData data;
+  FindSearch* s = find_first(pattern.c_str(), &data);
+  ASSERT_NE(s, nullptr);
+  bool met = false;
+  do {
+    void* result = take_content_result(s);
+    if (std::string(data.name) == "slow") {
+      met = true;
+      EXPECT_EQ(result, nullptr) << "the caller waited for the job";
+      g_let_go = true;
+    }
+    if (result != nullptr) release(nullptr, result);
+  } while (find_next(s, &data));
+  find_close(s);
+  find_announce_end(batch);
+  EXPECT_TRUE(met);
+  drop_kept_search();
+  ASSERT_TRUE(set_content_job(nullptr));
+  EXPECT_EQ(g_live.load(), 0) << "results left behind";
 }
 
 }  // namespace
