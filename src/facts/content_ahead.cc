@@ -46,11 +46,12 @@ bool digests_wanted() {
   return false;
 }
 
-// Under /T:= the job puts back the times its read changed, as the row would; the status change
-// time that this moves is then the one the row sees. False when the file changed meanwhile or
-// the times could not be put back: the row reads the file itself.
+// Under /T:= the job puts back the access time its read moved (the only time a read moves: the
+// row puts back the others as it always did); the status change time that this moves is then
+// the one the row sees. False when the file changed meanwhile or the time could not be put
+// back: the row reads the file itself.
 bool restore_times(const ExaminationHandle* handle, const FileFacts& before, ContentStamp* stamp) {
-  if (!set_file_time(handle, nullptr, &before.access_time, &before.write_time)) return false;
+  if (!set_file_time(handle, nullptr, &before.access_time, nullptr)) return false;
   ContentStamp after;
   if (!content_stamp_of_handle(handle, &after)) return false;
   if (after.device != stamp->device || after.index != stamp->index || after.size != stamp->size ||

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "harness.h"
 
@@ -106,26 +107,37 @@ TEST_F(ContentAhead, MessagesComeWhereTheRowsPutThem) {
   EXPECT_TEXT_EQ(terminal_text(serial.out), shown);
 }
 
-// /T:= keeps the access times of files whose content the workers read ahead.
+// /T:= keeps the access times of files whose content the workers read ahead, to the same
+// nanosecond as reading each file at its row does.
 TEST_F(ContentAhead, KeepingTimesHoldsForFilesReadAhead) {
-  const Meta old = {.mtime = utc("2002-03-04 05:06:07.1234567"),
-                    .atime = utc("2001-02-03 04:05:06.7654321")};
+  const Meta old = {.mtime = unix_time(1015218367, 123456789),
+                    .atime = unix_time(981173106, 987654321)};
+  std::vector<std::string> files;
   for (int d = 0; d < 30; ++d)
     for (int f = 1; f < 25; f += 6)
-      fx_.set_times("top/d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt", old);
+      files.push_back("top/d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
+  for (const std::string& rel : files) fx_.set_times(rel, old);
   E2E_CHECK_FIXTURE(fx_);
-  RunResult r = fx_.run({"/S", "/B", "/T:=", "/5", "/SHA:256", "/!", fx_.winpath("top")});
-  ASSERT_EQ(r.status, 0) << r;
-  for (int d = 0; d < 30; ++d) {
-    for (int f = 1; f < 25; f += 6) {
+  auto times_after = [&](const RunResult& r) {
+    EXPECT_EQ(r.status, 0) << r;
+    std::vector<std::string> times;
+    for (const std::string& rel : files) {
       struct stat st;
-      std::string rel = "top/d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt";
-      ASSERT_EQ(stat(fx_.path(rel).c_str(), &st), 0) << rel;
+      EXPECT_EQ(stat(fx_.path(rel).c_str(), &st), 0) << rel;
+      times.push_back(rel + " " + std::to_string(st.st_atim.tv_sec) + "." +
+                      std::to_string(st.st_atim.tv_nsec) + " " + std::to_string(st.st_mtim.tv_sec) +
+                      "." + std::to_string(st.st_mtim.tv_nsec));
       EXPECT_EQ(st.st_atim.tv_sec, old.atime.sec) << rel;
-      EXPECT_EQ(st.st_atim.tv_nsec / 100, old.atime.nsec / 100) << rel;
       EXPECT_EQ(st.st_mtim.tv_sec, old.mtime.sec) << rel;
     }
-  }
+    return times;
+  };
+  const std::vector<std::string> args = {
+      "/S", "/B", "/T:=", "/5", "/SHA:256", "/!", fx_.winpath("top")};
+  std::vector<std::string> ahead = times_after(fx_.run(args));
+  // The run re-applies the recorded times first.
+  std::vector<std::string> serial = times_after(on_one_processor([&] { return fx_.run(args); }));
+  EXPECT_EQ(ahead, serial);
 }
 
 // The /Y report still counts the reading and the digests done on the workers.
