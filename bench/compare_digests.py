@@ -78,9 +78,9 @@ def big_cases(molquen, env, repeat, selected):
         if selected and "big-" + name not in selected:
             continue
         warm(path)
-        rows = [("molquen " + switch, compare.run(columns + [switch, target], env, repeat))]
+        rows = [("molquen " + switch, run(columns + [switch, target], env, repeat))]
         if tool and shutil.which(tool[0]):
-            rows.append((tool[0], compare.run(tool + [path], env, repeat)))
+            rows.append((tool[0], run(tool + [path], env, repeat)))
         print("== big-%s (1 GiB, best of %d)" % (name, repeat))
         report(rows, "MB/s", BIG_BYTES / 1e6)
         rate = openssl_rate(ssl) if ssl else None
@@ -93,15 +93,15 @@ def big_cases(molquen, env, repeat, selected):
     if selected and "big-all" not in selected:
         return missed
     warm(path)
-    rows = [("molquen all seven", compare.run(columns + ALL_SWITCHES + [target], env, repeat))]
+    rows = [("molquen all seven", run(columns + ALL_SWITCHES + [target], env, repeat))]
     one_core = ["taskset", "-c", "0"] if shutil.which("taskset") else None
     if one_core:
         rows.append(("molquen, 1 processor",
-                     compare.run(one_core + columns + ALL_SWITCHES + [target], env, repeat)))
+                     run(one_core + columns + ALL_SWITCHES + [target], env, repeat)))
     rhash = shutil.which("rhash")
     if rhash:
         seven = ["--crc32", "--md5", "--sha1", "--sha224", "--sha256", "--sha384", "--sha512"]
-        rows.append(("rhash, the seven", compare.run(["rhash"] + seven + [path], env, repeat)))
+        rows.append(("rhash, the seven", run(["rhash"] + seven + [path], env, repeat)))
     print("== big-all (1 GiB, seven digests, best of %d)" % repeat)
     report(rows, "MB/s", BIG_BYTES / 1e6)
     if rhash and (os.cpu_count() or 1) >= 4:
@@ -117,22 +117,37 @@ def big_cases(molquen, env, repeat, selected):
     return missed
 
 
+def run(argv, env, repeat):
+    """(best wall time, peak KB) of `repeat` runs."""
+    results = [compare.run_once(argv, env) for _ in range(repeat)]
+    return min(t for t, _ in results), max(p for _, p in results)
+
+
 def tree_case(molquen, env, repeat):
+    """Paired rounds (alternating order) of the three commands: medians and per-round ratios."""
     tree = compare.build_tree()
     files = 100000
     warm_cmd = ["find", tree, "-type", "f", "-exec", "cat", "{}", "+"]
     subprocess.run(warm_cmd, stdout=subprocess.DEVNULL)
-    rows = [("molquen /S /SHA:256",
-             compare.run([molquen, "/S", "/SHA:256", compare.windows_path(tree)], env, repeat)),
-            ("find -exec sha256sum",
-             compare.run(["find", tree, "-type", "f", "-exec", "sha256sum", "{}", "+"], env,
-                         repeat))]
+    commands = [("molquen /S /SHA:256", [molquen, "/S", "/SHA:256", compare.windows_path(tree)]),
+                ("find -exec sha256sum", ["find", tree, "-type", "f", "-exec", "sha256sum", "{}",
+                                          "+"])]
     if shutil.which("rhash"):
-        rows.append(("rhash -r --sha256",
-                     compare.run(["rhash", "-r", "--sha256", tree], env, repeat)))
-    print("== tree-sha256 (%d files, best of %d)" % (files, repeat))
-    report(rows, "files/s", files)
-    return 0
+        commands.append(("rhash -r --sha256", ["rhash", "-r", "--sha256", tree]))
+    times, peaks = compare.run_rounds([(label, argv, env) for label, argv in commands], repeat)
+    print("== tree-sha256 (%d files, median of %d paired rounds)" % (files, repeat))
+    report([(label, (compare.median(times[i]), peaks[i])) for i, (label, _) in enumerate(commands)],
+           "files/s", files)
+    missed = 0
+    for i in range(1, len(commands)):
+        ratio = compare.paired_ratio(times, i, 0)
+        line = "  files/s against %s: %.2fx (paired median)" % (commands[i][0], ratio)
+        if commands[i][0].startswith("rhash") and (os.cpu_count() or 1) >= 4:
+            verdict = "ok" if ratio >= 2 else "MISSED"
+            missed += verdict != "ok"
+            line += "; target >= 2x: %s" % verdict
+        print(line)
+    return missed
 
 
 def main():

@@ -78,12 +78,22 @@ def syscalls(command):
     return counts
 
 
+def paired_times(first, second, repeat):
+    """Alternating rounds (first then second, then the other way round): the median of each
+    command's times and the median of the per-round ratios second / first."""
+    a, b = [], []
+    for round_number in range(repeat):
+        order = [(first, a), (second, b)]
+        for command, times in (order if round_number % 2 == 0 else order[::-1]):
+            times.append(best_time(command, 1))
+    median = lambda values: sorted(values)[len(values) // 2]
+    return median(a), median(b), median([y / x for x, y in zip(a, b)])
+
+
 def compare(name, molquen, plain, measured, files, limit, repeat):
-    t_plain = best_time(molquen + plain, repeat)
-    t_measured = best_time(molquen + measured, repeat)
-    ratio = t_measured / t_plain
+    t_plain, t_measured, ratio = paired_times(molquen + plain, molquen + measured, repeat)
     verdict = "ok" if ratio <= limit else "OVER"
-    print("%-13s plain %.3fs  %s %.3fs  ratio %.2f (target %.1fx) %s"
+    print("%-13s plain %.3fs  %s %.3fs  paired median ratio %.2f (target %.1fx) %s"
           % (name, t_plain, " ".join(measured[-2:-1]), t_measured, ratio, limit, verdict))
     before = syscalls(molquen + plain)
     after = syscalls(molquen + measured)

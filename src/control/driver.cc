@@ -22,6 +22,7 @@
 #include "discovery/junction_guard.h"
 #include "discovery/walk.h"
 #include "facts/checksum_reader.h"
+#include "facts/content_ahead.h"
 #include "match/assign_matchers.h"
 #include "match/wildcard.h"
 #include "output/color_console.h"
@@ -122,6 +123,7 @@ void checks_and_set_up() {
 
 void listing_phase() {
   if (g_settings.help_state == 1) return;
+  start_content_ahead();
   dispatch_pass(2);
   // /??= without a customization word shows the customization state and ends the run.
   if (g_settings.help_state == 2) show_help_selection("");
@@ -169,6 +171,7 @@ void global_cleanup() {
   g_settings.version_types = nullptr;
   if (g_settings.sort_order != DEFAULT_SORT_ORDER) counted_free(g_settings.sort_order);
   g_settings.sort_order = const_cast<char*>(DEFAULT_SORT_ORDER);
+  stop_content_ahead();
   release_checksum_buffer();
   counted_free(g_settings.output_format);
   g_settings.output_format = nullptr;

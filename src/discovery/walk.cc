@@ -363,6 +363,7 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
     entry.names_only = detail == FIND_NAMES_ONLY;
     copy_find_data(&entry.data, *data);
     entry.size = data->size;
+    entry.ahead = take_content_ahead(cursor.search);
     walk_for_totals(&cursor, source, depth, &entry, met, totals);
     if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(data->name))) ++totals->count;
     totals->bytes += entry.size;

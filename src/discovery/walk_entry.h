@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "discovery/examination.h"
+#include "facts/content_ahead.h"
 #include "platform/files.h"
 
 struct WalkEntry {
@@ -27,6 +28,9 @@ struct WalkEntry {
   FileFacts facts;
   bool facts_valid;
   bool examined;  // a handle was opened before the row
+  // What the search's workers read of the file ahead, once the row's checks found it current;
+  // nullptr when the row reads the file itself.
+  ContentAhead* ahead;
 };
 
 // Emits the row of a selected entry, column by column, ending with the row end.

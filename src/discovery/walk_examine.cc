@@ -29,13 +29,47 @@ bool passes_link_filter(const WalkEntry* entry) {
   return g_settings.duplicate_reverse ? !enough : enough;
 }
 
+// True when the digests are the only reason to open a file: content read ahead then stands in
+// for the open. Under /T:= the row still opens the file to put its times back, and under /D:P
+// to trace the open.
+bool open_only_for_digests() {
+  const Settings& s = g_settings;
+  return !s.keep_access_time && !s.trace && s.show_links == 0 && !s.show_streams &&
+         !s.show_unique_id && s.cluster_size >= 0 && s.fragment_display == 0 && !s.show_latest;
+}
+
+void drop_ahead(WalkEntry* entry) {
+  release_content_ahead(entry->ahead);
+  entry->ahead = nullptr;
+}
+
+// Keeps the content read ahead only for a file that is still the one that was read (checked
+// through the row's handle when it has one), and its digests only where the row's handle could
+// have read them.
+void check_ahead(WalkEntry* entry, bool row_opened) {
+  if (entry->ahead == nullptr) return;
+  if (!content_ahead_current(entry->ahead, entry->full_path, &entry->handle))
+    return drop_ahead(entry);
+  bool readable =
+      examination_handle_valid(&entry->handle) && entry->handle.access != EXAMINE_ATTRIBUTES;
+  if (row_opened && !readable) entry->ahead->has_digests = false;
+}
+
 }  // namespace
 
 bool examine_entry(WalkEntry* entry) {
   // An FTP entry is never opened, and it has no facts for the link filter either.
-  if (entry->ftp || !g_settings.examination_needed) return passes_link_filter(entry);
+  if (entry->ftp || !g_settings.examination_needed) {
+    check_ahead(entry, false);
+    return passes_link_filter(entry);
+  }
+  if (entry->ahead && entry->ahead->has_digests && open_only_for_digests()) {
+    check_ahead(entry, false);
+    if (entry->ahead) return passes_link_filter(entry);
+  }
   entry->examined =
       open_for_examination(entry->full_path, &entry->data, &entry->handle, &entry->handle_times);
+  check_ahead(entry, true);
   if (entry->examined && facts_wanted())
     entry->facts_valid = query_file_facts(&entry->handle, entry->full_path, &entry->facts);
   if (g_settings.show_latest && entry->facts_valid) take_recent_facts(entry);
@@ -57,4 +91,5 @@ void emit_entry_streams(WalkEntry* entry) {
 
 void release_entry(WalkEntry* entry) {
   finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
+  drop_ahead(entry);
 }

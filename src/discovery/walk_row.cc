@@ -246,7 +246,8 @@ void emit_entry_row(WalkEntry* entry) {
   emit_compression(entry);
   if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
   emit_attribute_column(entry->data.attributes);
-  emit_checksum_columns(&entry->handle, entry->full_path, &entry->data);
+  emit_checksum_columns(&entry->handle, entry->full_path, &entry->data,
+                        entry->ahead && entry->ahead->has_digests ? entry->ahead : nullptr);
   emit_links(entry);
   emit_color_code_column(color);
   ShownNames shown;
@@ -255,7 +256,8 @@ void emit_entry_row(WalkEntry* entry) {
   emit_unique_id(entry);
   // The file is not needed after its unique ID: the version and description read by name.
   finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
-  version_column(entry->ftp ? nullptr : entry->full_path);
+  version_column(entry->ftp ? nullptr : entry->full_path,
+                 entry->ahead && entry->ahead->has_version ? &entry->ahead->version : nullptr);
   if (g_settings.show_descriptions) {
     const char* description = nullptr;
     {

@@ -87,13 +87,23 @@ void feed_all(DigestRun* run, const uint8_t* data, size_t length) {
     if (run->on[kind]) update_digest(run, kind, data, length);
 }
 
+// One read of `size` bytes at most into `block`, added to the read timer. Files are read on the
+// reading thread and on the search's workers at once: each read measures itself and adds its
+// interval atomically, leaving out the time its thread was held by a duty cycle. False when the
+// read failed.
+bool timed_read(const ExaminationHandle* handle, uint8_t* block, size_t size, size_t* done) {
+  int64_t start = 0, held = 0;
+  bool timed = statistics_on() && (held = thread_held_ticks(), read_clock(&start));
+  bool read = read_examination_handle(handle, block, size, done);
+  int64_t end = 0;
+  if (timed && read_clock(&end))
+    add_timer_interval(TIMER_READ, end - start - (thread_held_ticks() - held));
+  return read;
+}
+
 // One read of the reading loop: up to a buffer-full into `block`. False when the read failed.
 bool read_piece(const ExaminationHandle* handle, uint8_t* block, size_t* done) {
-  bool timed = statistics_on();
-  if (timed) run_timer(TIMER_READ, TIMER_START);
-  bool read = read_examination_handle(handle, block, g_buffers.size, done);
-  if (timed) run_timer(TIMER_READ, TIMER_STOP);
-  return read;
+  return timed_read(handle, block, g_buffers.size, done);
 }
 
 // Reads the rest of the file while the workers digest the pieces before: the buffers take
@@ -215,6 +225,30 @@ void compute_checksums(const ExaminationHandle* handle, const char* name,
   }
   finish_digests(&run, results);
   for (int kind = 0; kind < CHECKSUM_KINDS; ++kind) computed->on[kind] = run.on[kind];
+}
+
+bool compute_small_checksums(const ExaminationHandle* handle, uint64_t expected, uint8_t* buffer,
+                             size_t room, const ChecksumResults* results, ChecksumSet* computed) {
+  for (int kind = 0; kind < CHECKSUM_KINDS; ++kind) computed->on[kind] = false;
+  if (!can_read_content(handle)) return false;
+  size_t length = 0;
+  for (;;) {
+    size_t done = 0;
+    size_t wanted = room - length;
+    if (!timed_read(handle, buffer + length, wanted, &done)) return false;
+    if (done == 0) break;
+    length += done;
+    if (length == room) return false;
+    // A short read that reaches the expected size is the end of a regular file: the read that
+    // would return nothing is saved.
+    if (done < wanted && length == expected) break;
+  }
+  DigestRun run;
+  start_digests(&run);
+  feed_all(&run, buffer, length);
+  finish_digests(&run, results);
+  for (int kind = 0; kind < CHECKSUM_KINDS; ++kind) computed->on[kind] = run.on[kind];
+  return true;
 }
 
 void release_checksum_buffer() {

@@ -29,6 +29,14 @@ struct ChecksumResults {
 void compute_checksums(const ExaminationHandle* handle, const char* name,
                        const ChecksumResults* results, ChecksumSet* computed);
 
+// Computes the wanted digests of a small file open behind `handle` at its start, read whole into
+// `buffer` of `room` bytes; a short read that reaches `expected` bytes (the size its status gave)
+// ends it. Prints nothing. Fills `results` and `computed` and returns true; false when the handle
+// cannot read the content, a read failed, or the file fills the buffer (it is then no small
+// file).
+bool compute_small_checksums(const ExaminationHandle* handle, uint64_t expected, uint8_t* buffer,
+                             size_t room, const ChecksumResults* results, ChecksumSet* computed);
+
 // Frees the read buffers and stops the digest workers. Called once by the end-of-run clean-up.
 void release_checksum_buffer();
 

@@ -8,6 +8,7 @@
 #include "control/console_output.h"
 #include "control/failure.h"
 #include "control/memory.h"
+#include "facts/content_ahead.h"
 #include "output/listing_rows.h"
 #include "platform/errors.h"
 #include "platform/version_info.h"
@@ -141,6 +142,33 @@ bool first_translation(const void* block, uint32_t* translation) {
   return true;
 }
 
+// The column of a file from what was read of it, with the messages of /! for what failed.
+void emit_version(const char* path, const VersionRead& version) {
+  if (version.size == 0) {
+    uint32_t error = version.size_error;
+    if (error != ERROR_RESOURCE_DATA_NOT_FOUND && error != ERROR_RESOURCE_TYPE_NOT_FOUND &&
+        g_settings.show_hidden_errors)
+      print_message("Can not get %s version size: %s\n", path, format_system_error(error));
+    return emit_blank();
+  }
+  uint32_t translation = 0;
+  if (!version.read) {
+    if (g_settings.show_hidden_errors)
+      print_message("Can not get %s version: %s\n", path, format_system_error(version.read_error));
+  } else if (!first_translation(version.block, &translation)) {
+    if (g_settings.show_hidden_errors)
+      print_message("Can not get %s version info: %s\n", path, format_system_error(last_error()));
+  } else {
+    ColumnText column = {nullptr, 0, 0};
+    append(&column, "", 0);
+    fill_column(version.block, translation, path, &column);
+    emit_field(VERSION, "%-15s ", column.text);
+    counted_free(column.text);
+    return;
+  }
+  emit_blank();
+}
+
 }  // namespace
 
 const char* version_value_name(char letter) {
@@ -150,48 +178,36 @@ const char* version_value_name(char letter) {
   return nullptr;
 }
 
-void version_column(const char* path) {
+bool read_version_information(const char* path, VersionRead* out, void* (*alloc)(size_t)) {
+  *out = {0, 0, false, 0, nullptr};
+  out->size = file_version_info_size(path);
+  if (out->size == 0) {
+    out->size_error = last_error();
+    return true;
+  }
+  out->block = alloc(out->size);
+  if (!out->block) return false;
+  out->read = file_version_info(path, out->size, out->block);
+  if (!out->read) out->read_error = last_error();
+  return true;
+}
+
+void version_column(const char* path, const VersionRead* ahead) {
   if (!g_settings.version_types) return;
   if (!path) return emit_blank();
-  uint32_t size = 0;
-  {
-    // Reading the file is no formatting for the /Y report.
-    FormatPause facts;
-    size = file_version_info_size(path);
+  VersionRead fresh;
+  if (!ahead) {
+    bool allocated;
+    {
+      // Reading the file is no formatting for the /Y report.
+      FormatPause facts;
+      allocated = read_version_information(path, &fresh, counted_alloc);
+    }
+    if (!allocated) {
+      std::fputs("Out of memory\n", message_stream());
+      fatal_exit();
+    }
   }
-  if (size == 0) {
-    uint32_t error = last_error();
-    if (error != ERROR_RESOURCE_DATA_NOT_FOUND && error != ERROR_RESOURCE_TYPE_NOT_FOUND &&
-        g_settings.show_hidden_errors)
-      print_message("Can not get %s version size: %s\n", path, format_system_error(error));
-    return emit_blank();
-  }
-  void* block = counted_alloc(size);
-  if (!block) {
-    std::fputs("Out of memory\n", message_stream());
-    fatal_exit();
-  }
-  uint32_t translation = 0;
-  bool read = false;
-  {
-    FormatPause facts;
-    read = file_version_info(path, size, block);
-  }
-  if (!read) {
-    if (g_settings.show_hidden_errors)
-      print_message("Can not get %s version: %s\n", path, format_system_error(last_error()));
-  } else if (!first_translation(block, &translation)) {
-    if (g_settings.show_hidden_errors)
-      print_message("Can not get %s version info: %s\n", path, format_system_error(last_error()));
-  } else {
-    ColumnText column = {nullptr, 0, 0};
-    append(&column, "", 0);
-    fill_column(block, translation, path, &column);
-    emit_field(VERSION, "%-15s ", column.text);
-    counted_free(column.text);
-    counted_free(block);
-    return;
-  }
-  counted_free(block);
-  emit_blank();
+  emit_version(path, ahead ? *ahead : fresh);
+  if (!ahead) counted_free(fresh.block);
 }

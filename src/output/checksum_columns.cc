@@ -1,7 +1,10 @@
 #include "output/checksum_columns.h"
 
+#include <cstring>
+
 #include "cmdline/settings.h"
 #include "facts/checksum_reader.h"
+#include "facts/content_ahead.h"
 #include "facts/hash_provider.h"
 #include "output/listing_rows.h"
 
@@ -46,8 +49,8 @@ void digest_text(const uint8_t* bytes, size_t length, bool valid, char* out) {
   out[2 * length] = '\0';
 }
 
-void emit_checksum_columns(const ExaminationHandle* handle, const char* path,
-                           const FindData* entry) {
+void emit_checksum_columns(const ExaminationHandle* handle, const char* path, const FindData* entry,
+                           const ContentAhead* ahead) {
   (void)entry;  // the digests come from the content alone
   if (!any_checksum()) return;
   Digests digests = {};
@@ -55,7 +58,11 @@ void emit_checksum_columns(const ExaminationHandle* handle, const char* path,
   for (int kind = 1; kind < CHECKSUM_KINDS; ++kind)
     results.digests[kind - 1] = digests.bytes[kind - 1];
   ChecksumSet computed = {};
-  if (handle) {
+  if (ahead) {
+    digests.crc32 = ahead->crc32;
+    std::memcpy(digests.bytes, ahead->digests, sizeof digests.bytes);
+    computed = ahead->computed;
+  } else if (handle) {
     // Reading and digesting are timed on lines of their own, not as formatting.
     FormatPause facts;
     compute_checksums(handle, path, &results, &computed);

@@ -7,11 +7,14 @@
 #include "platform/examination.h"
 #include "platform/files.h"
 
+struct ContentAhead;
+
 // Emits the MD5, CRC32 and SHA fields that are enabled, from the digests of the file open
 // behind `handle` (read by the checksum reader). `path` names the file in messages. A null
-// handle (a stream row) or one that cannot read the content gives blank columns.
-void emit_checksum_columns(const ExaminationHandle* handle, const char* path,
-                           const FindData* entry);
+// handle (a stream row) or one that cannot read the content gives blank columns. With `ahead`,
+// the digests read ahead are shown instead.
+void emit_checksum_columns(const ExaminationHandle* handle, const char* path, const FindData* entry,
+                           const ContentAhead* ahead = nullptr);
 
 // Writes `length` bytes as upper-case hexadecimal into `out` (room for 2 x length + 1), or
 // 2 x length blanks when `valid` is false.

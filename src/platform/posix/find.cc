@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/file_status.h"
+#include "platform/posix/find_content_ahead.h"
 #include "platform/posix/find_prefetch.h"
 #include "platform/posix/find_read_ahead.h"
 #include "platform/posix/find_search.h"
@@ -147,9 +148,11 @@ void refill_window(FindSearch* search) {
     size_t length;
     if (!wanted_entry(search, entry, &length)) continue;
     prefetch_add(window, entry->d_name, length, entry->d_type);
+    note_content_name(search, entry->d_name, length, entry->d_type);
     ++added;
   }
   if (added > 0) prefetch_publish(window);
+  publish_content_names(search);
 }
 
 // The next entry from the window, with the same outcome as fill_entry gives for it. At the end
@@ -165,6 +168,7 @@ bool next_prefetched(FindSearch* search, FindData* out) {
       return false;
     }
     PrefetchResult result = prefetch_take(search->window, out);
+    content_taken_from_window(search);
     if (result.found) return true;
     if (result.error == ENOENT) continue;
     clear_details(out);
@@ -185,9 +189,11 @@ bool start_prefetch_if_large(FindSearch* search) {
 // Fills `out` with the next entry that matches. False at the end.
 bool next_match(FindSearch* search, FindData* out) {
   if (search->replay_next < search->replay_count) {
+    search->content_at = search->replay_next;
     copy_find_data(out, search->replay[search->replay_next++]);
     return true;
   }
+  search->content_at = NO_CONTENT;
   while (search->dots_left > 0) {
     const char* name = search->dots_left == 2 ? "." : "..";
     --search->dots_left;
@@ -226,6 +232,8 @@ FindSearch* new_search(FindDetail detail) {
   search->replay_next = 0;
   search->replay_whole = false;
   search->read_ahead_key = nullptr;
+  search->content = nullptr;
+  search->content_at = NO_CONTENT;
   return search;
 }
 
@@ -291,6 +299,7 @@ FindSearch* open_folder_search(const char* folder, const char* name, FindDetail 
   search->folder_read = false;
   search->prefetch_decided = false;
   search->dots_left = strcmp(folder, "/") == 0 ? 0 : 2;
+  begin_content_queue(search, folder);
   return search;
 }
 
@@ -301,6 +310,7 @@ bool next_search_entry(FindSearch* search, FindData* out) {
 void release_search(FindSearch* search) {
   if (search == nullptr) return;
   stop_prefetch(search->window);
+  release_content_queue(search);
   close_folder(search);
   std::free(search->replay);
   std::free(search->read_ahead_key);

@@ -20,6 +20,7 @@
 #include <new>
 
 #include "platform/posix/file_status.h"
+#include "platform/posix/find_content_ahead.h"
 #include "platform/posix/find_read_ahead.h"
 #include "platform/posix/helper_clock.h"
 #include "platform/process.h"
@@ -117,14 +118,24 @@ void worker_main(void* argument) {
   for (;;) {
     PrefetchWindow* window = pool->top;
     if (window == nullptr || !has_work(window)) {
-      // No folder being searched needs a status: read an announced folder ahead, if any.
-      if (read_ahead_claimable()) {
+      // No folder being searched needs a status: the content jobs of entries read ahead when
+      // many wait, else an announced folder read ahead, else the jobs that wait.
+      bool urgent = content_ahead_claimable(true);
+      if (!urgent && read_ahead_claimable()) {
         lock.unlock();
         HelperInterval work = begin_helper_interval();
         run_read_ahead();
         end_helper_interval(work, g_helper_work_ticks);
         lock.lock();
         continue;
+      }
+      if (urgent || content_ahead_claimable(false)) {
+        lock.unlock();
+        HelperInterval work = begin_helper_interval();
+        bool ran = run_content_ahead();
+        end_helper_interval(work, g_helper_work_ticks);
+        lock.lock();
+        if (ran) continue;
       }
       ++pool->idle;
       pool->work_ready.wait(lock);
@@ -213,8 +224,8 @@ bool wait_until_done(const Slot& slot, uint64_t index, bool limited) {
 
 PrefetchWindow* start_prefetch(int folder_fd) {
   if (!g_enabled.load(std::memory_order_relaxed)) return nullptr;
-  g_pool = worker_pool();
-  if (g_pool == nullptr) return nullptr;
+  // The pool sets g_pool once; writing it again would race with the workers that read it.
+  if (worker_pool() == nullptr) return nullptr;
   PrefetchWindow* window;
   {
     std::lock_guard<std::mutex> lock(g_pool->mutex);
@@ -312,8 +323,7 @@ bool prefetch_enabled() {
 }
 
 bool start_prefetch_workers() {
-  g_pool = worker_pool();
-  return g_pool != nullptr;
+  return worker_pool() != nullptr;
 }
 
 void wake_prefetch_workers() {

@@ -19,6 +19,7 @@
 #include <new>
 
 #include "platform/errors.h"
+#include "platform/posix/find_content_ahead.h"
 #include "platform/posix/find_prefetch.h"
 #include "platform/posix/find_search.h"
 #include "platform/posix/helper_clock.h"
@@ -212,6 +213,7 @@ void read_task(ReadTask* task) {
   search->replay_count = count;
   search->replay_next = 0;
   search->replay_whole = ended && search->read_error == 0;
+  note_content_replay(search);
   // What the worker did not read is read by the taker, with a status window if it is large.
   if (!search->folder_read) search->prefetch_decided = false;
   task->search = search;

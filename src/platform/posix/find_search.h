@@ -8,6 +8,7 @@
 #include "platform/posix/name_match.h"
 
 struct PrefetchWindow;
+struct ContentQueue;
 
 struct FindSearch {
   int folder_fd;     // -1 once no status query needs the folder any more
@@ -27,6 +28,10 @@ struct FindSearch {
   bool replay_whole;
   // For a search read ahead: its folder and name, as "folder\0name" (owned), else nullptr.
   char* read_ahead_key;
+  // Content jobs on the entries read ahead (find_content_ahead.h), or nullptr; the content
+  // index of the entry returned last.
+  ContentQueue* content;
+  uint32_t content_at;
   NamePattern pattern;
   alignas(8) char buffer[32768];
 };
