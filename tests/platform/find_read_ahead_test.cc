@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,5 +248,80 @@ TEST_F(ReadAheadTest, GuessedSubfoldersEqualTheSerialSearchAndAreReleased) {
     for (int i = 0; i < 500 && open_descriptors() != before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(open_descriptors(), before) << "round " << round;
+  }
+}
+
+namespace {
+
+// A walk as the program's: each folder listed, then its subfolders read by name and announced
+// (but those named "skip*", which it passes over), then entered in order. Every entry is
+// recorded with its folder.
+void walk_like_the_program(const std::string& folder, FindDetail detail, bool pause,
+                           std::vector<std::string>* out) {
+  Outcome listed = search(folder + "\\*", detail);
+  for (const std::string& entry : listed.entries) out->push_back(folder + " " + entry);
+  std::vector<std::string> subfolders;
+  FindData data;
+  FindSearch* s = find_first((folder + "\\*").c_str(), &data, FIND_NAMES_ONLY);
+  if (s == nullptr) return;
+  do {
+    std::string name = data.name;
+    if ((data.attributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != ".." &&
+        name.rfind("skip", 0) != 0)
+      subfolders.push_back(name);
+  } while (find_next(s, &data));
+  find_close(s);
+  FindAnnouncement* batch = find_announce_begin(detail);
+  for (const std::string& name : subfolders)
+    find_announce(batch, (folder + "\\" + name + "\\*").c_str());
+  // The workers get time to read far ahead, deeper than the walk has announced.
+  if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (const std::string& name : subfolders)
+    walk_like_the_program(folder + "\\" + name, detail, false, out);
+  find_announce_end(batch);
+}
+
+}  // namespace
+
+// The workers read subfolders of subfolders before the walk announces them: on a tree four
+// levels deep, with folders the walk passes over, a large folder that stays open and an
+// unreadable one, the walk sees what the serial walk sees, and every folder is given back.
+TEST_F(ReadAheadTest, DeepGuessesEqualTheSerialWalkAndAreReleased) {
+  std::vector<std::string> level = {"tree/deep"};
+  folder_.make_folder("tree/deep");
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& parent : level) {
+      folder_.write_file(parent + "/f" + std::to_string(depth), "abc");
+      for (const char* name : {"a", "skip", "b", "c"}) {
+        folder_.make_folder(parent + "/" + name);
+        next.push_back(parent + "/" + name);
+      }
+    }
+    level = next;
+  }
+  // Large folders stay open when read ahead: one the walk enters, one it passes over.
+  for (int i = 0; i < 1100; ++i) {
+    folder_.write_file("tree/deep/b/a/x" + std::to_string(i));
+    folder_.write_file("tree/deep/a/skip/x" + std::to_string(i));
+  }
+  chmod(folder_.native("tree/deep/c/b").c_str(), 0);
+  std::string root = folder_.windows("tree\\deep");
+  std::vector<std::string> expected;
+  for (FindDetail detail : {FIND_FULL, FIND_NAMES_ONLY}) {
+    set_prefetch_enabled(false);
+    walk_like_the_program(root, detail, false, &expected);
+    set_prefetch_enabled(true);
+  }
+  ASSERT_GT(expected.size(), 400u);
+  size_t before = open_descriptors();
+  for (bool pause : {false, true}) {
+    std::vector<std::string> got;
+    for (FindDetail detail : {FIND_FULL, FIND_NAMES_ONLY})
+      walk_like_the_program(root, detail, pause, &got);
+    EXPECT_EQ(got, expected) << (pause ? "with a pause" : "without a pause");
+    for (int i = 0; i < 500 && open_descriptors() != before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(open_descriptors(), before);
   }
 }
