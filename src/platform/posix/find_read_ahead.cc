@@ -104,6 +104,7 @@ struct ReadAhead {
   uint32_t adopted_count = 0;
   uint32_t adopted_next = 0;
   uint32_t guess_total = 0;  // guessed tasks not yet announced, in the tree or adopted
+  bool guessing = false;     // there are workers to read the guessed tasks
 };
 
 ReadAhead g_read_ahead;
@@ -326,7 +327,8 @@ ReadTask* new_guess(const ReadTask* task, const char* name) {
 // which the walk enters once it has listed the folder.
 void guess_subfolders(ReadAhead& r, ReadTask* task) {
   const FindSearch* search = task->search;
-  if (search == nullptr || !search->replay_whole || r.starved.load(std::memory_order_relaxed))
+  if (!r.guessing || search == nullptr || !search->replay_whole ||
+      r.starved.load(std::memory_order_relaxed))
     return;
   uint32_t wanted = 0;
   for (uint32_t i = 0; i < search->replay_count; ++i)
@@ -588,12 +590,15 @@ void read_ahead_after_fork(bool in_child) {
 
 FindAnnouncement* find_announce_begin(FindDetail detail) {
   if (!prefetch_enabled() || g_read_ahead.starved.load() || descriptor_limit_low()) return nullptr;
-  // Without workers (one processor) nobody reads ahead: the walk stays the serial search.
-  if (!start_prefetch_workers()) return nullptr;
+  // Without workers (one processor) the searching thread reads each task itself when it comes
+  // to it, and the names-only search that follows is still served from what it read; nothing
+  // is guessed then.
+  bool workers = start_prefetch_workers();
   auto* batch = new (std::nothrow) FindAnnouncement{detail, nullptr, 0, 0, 0, 0, nullptr};
   if (batch == nullptr) return nullptr;
   ReadAhead& r = g_read_ahead;
   std::lock_guard<std::mutex> lock(r.mutex);
+  r.guessing = workers;
   batch->below = r.top;
   r.top = batch;
   return batch;
