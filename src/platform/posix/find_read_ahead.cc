@@ -247,6 +247,16 @@ void read_task(ReadTask* task) {
     }
     ++count;
   }
+  // A folder read whole may wait long to be taken: it keeps only the room its entries use.
+  if (ended && count < capacity) {
+    if (count == 0) {
+      std::free(items);
+      items = nullptr;
+    } else if (auto* fitted =
+                   static_cast<FindData*>(std::realloc(items, count * sizeof(FindData)))) {
+      items = fitted;
+    }
+  }
   search->replay = items;
   search->replay_count = count;
   search->replay_next = 0;
