@@ -547,8 +547,11 @@ bool release_read_ahead_descriptors() {
   std::unique_lock<std::mutex> lock(r.mutex);
   r.starved.store(true);
   update_claimable(r);
+  // A task being read holds its folder open: once it is done that descriptor is closed, or
+  // held by the task and closed below.
+  bool released = r.running > 0;
   r.task_done.wait(lock, [&r] { return r.running == 0; });
-  bool released = r.kept != nullptr && r.kept->folder_fd >= 0;
+  released = (r.kept != nullptr && r.kept->folder_fd >= 0) || released;
   drop_kept_locked(r);
   for (uint32_t i = r.adopted_next; i < r.adopted_count; ++i)
     released = release_held_folders(r, r.adopted[i]) || released;
@@ -576,6 +579,13 @@ void drop_kept_search() {
   drop_kept_locked(r);
 }
 
+bool read_ahead_is_empty() {
+  ReadAhead& r = g_read_ahead;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.top == nullptr && r.pending == 0 && r.ready == 0 && r.open == 0 && r.held == 0 &&
+         r.running == 0 && r.guess_total == 0 && r.adopted_count == 0;
+}
+
 bool read_ahead_claimable() {
   return g_read_ahead.claimable.load(std::memory_order_acquire);
 }
@@ -599,7 +609,7 @@ void read_ahead_after_fork(bool in_child) {
 }
 
 FindAnnouncement* find_announce_begin(FindDetail detail) {
-  if (!prefetch_enabled() || g_read_ahead.starved.load() || descriptor_limit_low()) return nullptr;
+  if (!prefetch_enabled() || descriptor_limit_low()) return nullptr;
   // Without workers (one processor) the searching thread reads each task itself when it comes
   // to it, and the names-only search that follows is still served from what it read; nothing
   // is guessed then.
@@ -608,6 +618,13 @@ FindAnnouncement* find_announce_begin(FindDetail detail) {
   if (batch == nullptr) return nullptr;
   ReadAhead& r = g_read_ahead;
   std::lock_guard<std::mutex> lock(r.mutex);
+  // A new walk may read ahead again, even when a task of the last one ran short of descriptors
+  // after that walk had ended.
+  if (r.top == nullptr) r.starved.store(false);
+  if (r.starved.load()) {
+    delete batch;
+    return nullptr;
+  }
   r.guessing = workers;
   batch->below = r.top;
   r.top = batch;
