@@ -514,8 +514,10 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail, Fi
     --r.pending;
     clear_adopted(r);
     update_claimable(r);
+    bool guessing = r.guessing;
     lock.unlock();
     read_task(task);
+    if (!guessing) return deliver(r, task, search);
     // Its subfolders are guessed as when a worker reads it, so that the workers read them
     // while the walk lists this folder.
     lock.lock();
