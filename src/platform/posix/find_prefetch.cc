@@ -72,6 +72,9 @@ struct WorkerPool {
   PrefetchWindow* top = nullptr;
   PrefetchWindow* spare = nullptr;  // one released window kept for the next search
   unsigned idle = 0;
+  // `idle` as the wakers read it without the mutex: a waker with no idle worker to wake does
+  // not take it.
+  std::atomic<unsigned> idle_seen{0};
 };
 
 std::atomic<bool> g_enabled{true};
@@ -126,9 +129,16 @@ void worker_main(void* argument) {
         lock.lock();
         continue;
       }
+      // Idle is told before the last look for work: a waker that finds no idle worker made its
+      // work visible before this look (both sides fence), so no wake is lost.
       ++pool->idle;
-      pool->work_ready.wait(lock);
+      pool->idle_seen.fetch_add(1);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      window = pool->top;
+      if (!read_ahead_claimable() && (window == nullptr || !has_work(window)))
+        pool->work_ready.wait(lock);
       --pool->idle;
+      pool->idle_seen.fetch_sub(1);
       continue;
     }
     ++window->users;
@@ -209,6 +219,12 @@ bool wait_until_done(const Slot& slot, uint64_t index, bool limited) {
   }
 }
 
+// True when a worker may be idle: the caller made its work visible just before.
+bool worker_may_be_idle(const WorkerPool* pool) {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  return pool->idle_seen.load(std::memory_order_relaxed) > 0;
+}
+
 }  // namespace
 
 PrefetchWindow* start_prefetch(int folder_fd) {
@@ -264,6 +280,7 @@ void prefetch_add(PrefetchWindow* window, const char* name, size_t length, unsig
 
 void prefetch_publish(PrefetchWindow* window) {
   window->published.store(window->added, std::memory_order_release);
+  if (!worker_may_be_idle(g_pool)) return;
   std::lock_guard<std::mutex> lock(g_pool->mutex);
   if (g_pool->idle > 0) g_pool->work_ready.notify_all();
 }
@@ -317,7 +334,7 @@ bool start_prefetch_workers() {
 }
 
 void wake_prefetch_workers() {
-  if (g_pool == nullptr) return;
+  if (g_pool == nullptr || !worker_may_be_idle(g_pool)) return;
   std::lock_guard<std::mutex> lock(g_pool->mutex);
   if (g_pool->idle > 0) g_pool->work_ready.notify_one();
 }

@@ -64,9 +64,11 @@ struct ReadTask {
   uint32_t held;   // entries counted in the read-ahead's `held`
   bool holds_folder;
   FindSearch* search;
-  // Guessed tasks of its subfolders, in the order of its entries (a done task only).
+  // Guessed tasks of its subfolders, in the order of its entries (a done task only), and
+  // how many of the first of them are settled (see `settled_task`).
   ReadTask** guesses;
   uint32_t guess_count;
+  uint32_t guesses_settled;
 };
 
 }  // namespace
@@ -76,8 +78,8 @@ struct FindAnnouncement {
   ReadTask** tasks;  // nullptr for a task that was taken
   uint32_t count;
   uint32_t capacity;
-  uint32_t next_pending;  // no task before it is pending
-  uint32_t next_take;     // no task before it is waiting to be taken
+  uint32_t settled;    // no task before it is pending or will have a pending task below it
+  uint32_t next_take;  // no task before it is waiting to be taken
   FindAnnouncement* below;
 };
 
@@ -103,6 +105,7 @@ struct ReadAhead {
   ReadTask** adopted = nullptr;
   uint32_t adopted_count = 0;
   uint32_t adopted_next = 0;
+  uint32_t adopted_settled = 0;
   uint32_t guess_total = 0;  // guessed tasks not yet announced, in the tree or adopted
   bool guessing = false;     // there are workers to read the guessed tasks
 };
@@ -145,7 +148,7 @@ bool key_is(const char* key, const char* folder, const char* name) {
 
 ReadTask* new_read_task(char* key, const char* name, FindDetail detail) {
   auto* task = new (std::nothrow)
-      ReadTask{key, name, detail, PENDING, false, false, 0, 0, false, nullptr, nullptr, 0};
+      ReadTask{key, name, detail, PENDING, false, false, 0, 0, false, nullptr, nullptr, 0, 0};
   if (task == nullptr) std::free(key);
   return task;
 }
@@ -181,8 +184,22 @@ struct PendingSearch {
   ReadTask* found;
 };
 
-bool search_tasks(PendingSearch* p, ReadTask* const* tasks, uint32_t from, uint32_t count) {
-  for (uint32_t i = from; i < count; ++i) {
+// A task that is no longer pending and never will have a pending task below it: taken, or done
+// with every guess below it settled (guesses come only when a task is done). The walk for
+// pending tasks skips the settled tasks at the start of each list once and for all.
+bool settled_task(const ReadTask* task) {
+  return task == nullptr || (task->state == DONE && task->guesses_settled == task->guess_count);
+}
+
+bool search_tasks(PendingSearch* p, ReadTask* const* tasks, uint32_t* settled, uint32_t from,
+                  uint32_t count) {
+  uint32_t i = *settled > from ? *settled : from;
+  while (i < count && settled_task(tasks[i])) ++i;
+  // Settled tasks waiting to be taken come before: the walk's next folder is not the first
+  // pending one then (taken ones are counted too; this only decides what a worker skips).
+  if (i > from) p->met_any = true;
+  *settled = i;
+  for (; i < count; ++i) {
     ReadTask* task = tasks[i];
     if (task == nullptr) continue;
     bool first = !p->met_any;
@@ -195,7 +212,9 @@ bool search_tasks(PendingSearch* p, ReadTask* const* tasks, uint32_t from, uint3
       p->found = task;
       return true;
     }
-    if (task->state == DONE && search_tasks(p, task->guesses, 0, task->guess_count)) return true;
+    if (task->state == DONE &&
+        search_tasks(p, task->guesses, &task->guesses_settled, 0, task->guess_count))
+      return true;
   }
   return false;
 }
@@ -203,9 +222,11 @@ bool search_tasks(PendingSearch* p, ReadTask* const* tasks, uint32_t from, uint3
 ReadTask* next_pending_task(ReadAhead& r, bool for_worker) {
   PendingSearch p = {for_worker, false, nullptr, nullptr};
   // The subfolders of the folder the walk lists now come before the rest of its batch.
-  if (search_tasks(&p, r.adopted, r.adopted_next, r.adopted_count)) return p.found;
+  if (search_tasks(&p, r.adopted, &r.adopted_settled, r.adopted_next, r.adopted_count))
+    return p.found;
   for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below)
-    if (search_tasks(&p, batch->tasks, batch->next_take, batch->count)) return p.found;
+    if (search_tasks(&p, batch->tasks, &batch->settled, batch->next_take, batch->count))
+      return p.found;
   return p.skipped;
 }
 
@@ -297,6 +318,7 @@ void clear_adopted(ReadAhead& r) {
   r.adopted = nullptr;
   r.adopted_count = 0;
   r.adopted_next = 0;
+  r.adopted_settled = 0;
 }
 
 // The guessed tasks of a task that the walk takes wait for the announcement of its subfolders.
@@ -304,6 +326,7 @@ void adopt_guesses(ReadAhead& r, ReadTask* task) {
   clear_adopted(r);
   r.adopted = task->guesses;
   r.adopted_count = task->guess_count;
+  r.adopted_settled = 0;
   task->guesses = nullptr;
   task->guess_count = 0;
 }
@@ -357,6 +380,7 @@ void guess_subfolders(ReadAhead& r, ReadTask* task) {
   }
   task->guesses = guesses;
   task->guess_count = count;
+  task->guesses_settled = 0;
   r.guess_total += count;
   r.pending += count;
 }
@@ -408,7 +432,11 @@ bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock, bool for
   ++r.open;
   r.held += TASK_ENTRIES;
   update_claimable(r);
+  bool more = for_worker && r.claimable.load(std::memory_order_relaxed);
   lock.unlock();
+  // A worker that found more work than its own wakes another one: the searching thread then
+  // wakes a worker only when all of them are idle.
+  if (more) wake_prefetch_workers();
   read_task(task);
   lock.lock();
   finish_task(r, task);
@@ -466,6 +494,7 @@ bool release_held_folders(ReadAhead& r, ReadTask* task) {
   std::free(task->guesses);
   task->guesses = nullptr;
   task->guess_count = 0;
+  task->guesses_settled = 0;
   if (task->state != DONE || !task->holds_folder) return released;
   release_search(task->search);
   task->search = nullptr;
