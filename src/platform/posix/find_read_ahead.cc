@@ -47,6 +47,8 @@ constexpr uint32_t OPEN_LIMIT = 8;
 // its name).
 constexpr uint32_t FOLDER_GUESS_LIMIT = 64;
 constexpr uint32_t GUESS_LIMIT = 4096;
+// The tasks a worker reads in a row before it looks at its pool again.
+constexpr uint32_t WORKER_RUN = 8;
 // Folders are read ahead only while the process may open at least this many descriptors: the
 // read-ahead's folders must never take the descriptors that the walk itself needs.
 constexpr rlim_t DESCRIPTOR_FLOOR = 64;
@@ -106,8 +108,8 @@ struct ReadAhead {
   uint32_t adopted_count = 0;
   uint32_t adopted_next = 0;
   uint32_t adopted_settled = 0;
-  uint32_t guess_total = 0;  // guessed tasks not yet announced, in the tree or adopted
-  bool guessing = false;     // there are workers to read the guessed tasks
+  uint32_t guess_total = 0;           // guessed tasks not yet announced, in the tree or adopted
+  std::atomic<bool> guessing{false};  // there are workers to read the guessed tasks
 };
 
 ReadAhead g_read_ahead;
@@ -356,33 +358,59 @@ ReadTask* new_guess(const ReadTask* task, const char* name) {
   return new_read_task(key, key + at, task->detail);
 }
 
-// After `task` was read whole: guessed tasks for its subfolders (no links, no "." or ".."),
-// which the walk enters once it has listed the folder.
-void guess_subfolders(ReadAhead& r, ReadTask* task) {
+// Guessed tasks made outside the lock, for the subfolders of one task.
+struct GuessList {
+  ReadTask** tasks = nullptr;
+  uint32_t count = 0;
+};
+
+// For the thread that read `task` and holds it (no lock needed): guessed tasks for the
+// subfolders of a folder read whole (no links, no "." or ".."), which the walk enters once it
+// has listed the folder. Empty when nothing is guessed.
+GuessList prepare_guesses(const ReadAhead& r, const ReadTask* task) {
+  GuessList list;
   const FindSearch* search = task->search;
-  if (!r.guessing || search == nullptr || !search->replay_whole ||
+  if (!r.guessing.load(std::memory_order_relaxed) || search == nullptr || !search->replay_whole ||
       r.starved.load(std::memory_order_relaxed))
-    return;
+    return list;
   uint32_t wanted = 0;
   for (uint32_t i = 0; i < search->replay_count; ++i)
     if (is_subfolder_entry(search->replay[i])) ++wanted;
   if (wanted > FOLDER_GUESS_LIMIT) wanted = FOLDER_GUESS_LIMIT;
-  if (wanted > GUESS_LIMIT - r.guess_total) wanted = GUESS_LIMIT - r.guess_total;
-  if (wanted == 0) return;
-  auto* guesses = static_cast<ReadTask**>(std::malloc(wanted * sizeof(ReadTask*)));
-  if (guesses == nullptr) return;
-  uint32_t count = 0;
-  for (uint32_t i = 0; i < search->replay_count && count < wanted; ++i) {
+  if (wanted == 0) return list;
+  list.tasks = static_cast<ReadTask**>(std::malloc(wanted * sizeof(ReadTask*)));
+  if (list.tasks == nullptr) return list;
+  for (uint32_t i = 0; i < search->replay_count && list.count < wanted; ++i) {
     if (!is_subfolder_entry(search->replay[i])) continue;
     ReadTask* guess = new_guess(task, search->replay[i].name);
     if (guess == nullptr) break;
-    guesses[count++] = guess;
+    list.tasks[list.count++] = guess;
   }
-  task->guesses = guesses;
-  task->guess_count = count;
+  return list;
+}
+
+// Frees guessed tasks that were never attached (they hold nothing but their names).
+void discard_guesses(GuessList* list) {
+  for (uint32_t i = 0; i < list->count; ++i) {
+    std::free(list->tasks[i]->key);
+    delete list->tasks[i];
+  }
+  std::free(list->tasks);
+  *list = GuessList();
+}
+
+// Under the lock: gives `task` the prepared guesses while guessing is still wanted and within
+// the limit of guessed tasks; otherwise they stay in `list` for the caller to discard.
+void attach_guesses(ReadAhead& r, ReadTask* task, GuessList* list) {
+  if (list->count == 0 || r.starved.load(std::memory_order_relaxed) ||
+      list->count > GUESS_LIMIT - r.guess_total)
+    return;
+  task->guesses = list->tasks;
+  task->guess_count = list->count;
   task->guesses_settled = 0;
-  r.guess_total += count;
-  r.pending += count;
+  r.guess_total += list->count;
+  r.pending += list->count;
+  *list = GuessList();
 }
 
 // The adopted guess of the folder and name in `key`, taken out of the adopted ones; nullptr if
@@ -403,7 +431,7 @@ ReadTask* take_guess(ReadAhead& r, const char* key, FindDetail detail) {
 }
 
 // Marks a task that was read ahead done, or frees it when its batch has ended meanwhile.
-void finish_task(ReadAhead& r, ReadTask* task) {
+void finish_task(ReadAhead& r, ReadTask* task, GuessList* guesses) {
   r.held -= TASK_ENTRIES;
   r.held += task->held;
   if (!task->holds_folder) --r.open;
@@ -413,7 +441,7 @@ void finish_task(ReadAhead& r, ReadTask* task) {
     uncount_task(r, task);
     free_task(r, task);
   } else {
-    guess_subfolders(r, task);
+    attach_guesses(r, task, guesses);
   }
   r.task_done.notify_all();
   update_claimable(r);
@@ -438,8 +466,10 @@ bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock, bool for
   // wakes a worker only when all of them are idle.
   if (more) wake_prefetch_workers();
   read_task(task);
+  GuessList guesses = prepare_guesses(r, task);
   lock.lock();
-  finish_task(r, task);
+  finish_task(r, task, &guesses);
+  discard_guesses(&guesses);
   return true;
 }
 
@@ -526,6 +556,9 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail, Fi
     *search = r.kept;
     r.kept = nullptr;
     (*search)->replay_next = 0;
+    // Served once: when it closes it is released, not kept again.
+    std::free((*search)->read_ahead_key);
+    (*search)->read_ahead_key = nullptr;
     return true;
   }
   drop_kept_locked(r);
@@ -543,14 +576,15 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail, Fi
     --r.pending;
     clear_adopted(r);
     update_claimable(r);
-    bool guessing = r.guessing;
     lock.unlock();
     read_task(task);
-    if (!guessing) return deliver(r, task, search);
     // Its subfolders are guessed as when a worker reads it, so that the workers read them
     // while the walk lists this folder.
+    GuessList guesses = prepare_guesses(r, task);
+    if (guesses.count == 0) return deliver(r, task, search);
     lock.lock();
-    guess_subfolders(r, task);
+    attach_guesses(r, task, &guesses);
+    discard_guesses(&guesses);
     adopt_guesses(r, task);
   } else {
     // While a worker reads the wanted folder, the searching thread reads the next announced
@@ -624,7 +658,11 @@ bool read_ahead_claimable() {
 void run_read_ahead() {
   ReadAhead& r = g_read_ahead;
   std::unique_lock<std::mutex> lock(r.mutex);
-  if (!read_one_pending(r, lock, true)) update_claimable(r);
+  // A worker claims its next task in the same hold of the lock as it finishes the last one; it
+  // goes back to its pool after a few, to see whether a large folder needs its statuses read.
+  uint32_t read = 0;
+  while (read < WORKER_RUN && read_one_pending(r, lock, true)) ++read;
+  if (read < WORKER_RUN) update_claimable(r);
 }
 
 void read_ahead_before_fork() {
@@ -656,7 +694,7 @@ FindAnnouncement* find_announce_begin(FindDetail detail) {
     delete batch;
     return nullptr;
   }
-  r.guessing = workers;
+  r.guessing.store(workers, std::memory_order_relaxed);
   batch->below = r.top;
   r.top = batch;
   return batch;
