@@ -600,7 +600,10 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail, Fi
     adopt_guesses(r, task);
   }
   update_claimable(r);
-  bool wake = r.claimable.load(std::memory_order_relaxed);
+  // Workers that stopped because the tasks waiting to be taken filled the room are woken when
+  // a run of tasks fits again, not for every task taken: a wake per folder would cost the
+  // searching thread more than the workers save it.
+  bool wake = r.claimable.load(std::memory_order_relaxed) && r.ready + WORKER_RUN <= READY_LIMIT;
   lock.unlock();
   if (wake) wake_prefetch_workers();
   // The task's guesses were adopted under the lock: freeing it touches nothing shared.
