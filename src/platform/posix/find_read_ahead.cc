@@ -681,7 +681,7 @@ void read_ahead_after_fork(bool in_child) {
 }
 
 FindAnnouncement* find_announce_begin(FindDetail detail) {
-  if (!prefetch_enabled() || descriptor_limit_low()) return nullptr;
+  if (!prefetch_enabled()) return nullptr;
   // Without workers (one processor) the searching thread reads each task itself when it comes
   // to it, and the names-only search that follows is still served from what it read; nothing
   // is guessed then.
@@ -691,9 +691,10 @@ FindAnnouncement* find_announce_begin(FindDetail detail) {
   ReadAhead& r = g_read_ahead;
   std::lock_guard<std::mutex> lock(r.mutex);
   // A new walk may read ahead again, even when a task of the last one ran short of descriptors
-  // after that walk had ended.
+  // after that walk had ended. The descriptor limit is looked at once per walk: a batch begun
+  // inside another one passed it already.
   if (r.top == nullptr) r.starved.store(false);
-  if (r.starved.load()) {
+  if (r.starved.load() || (r.top == nullptr && descriptor_limit_low())) {
     delete batch;
     return nullptr;
   }
