@@ -271,6 +271,14 @@ def cases(molquen, tree, base_env, years):
         # Bare and wide listings ask for no facts they do not show.
         "bare-tree": Case(bare_tree, targets=bare_targets, note="100,000 files in 1,000 folders",
                           min_rows=101000, min_cpus=4 if fd else 1),
+        # Where the bare listing's time goes: the sort by name, the rows and the walk alone
+        # (folders only: every folder is read, 1,000 rows are made).
+        "bare-tree-parts": Case([
+            ("molquen /S /B", [molquen, "/S", "/B", windows_path(tree)]),
+            ("molquen /S /B /O:U", [molquen, "/S", "/B", "/O:U", windows_path(tree)]),
+            ("molquen /S /B /A:D", [molquen, "/S", "/B", "/A:D", windows_path(tree)]),
+            ("ls -fR", ["ls", "-fR", tree]),
+        ], note="sorted, unsorted, folders only", min_rows=101000),
         "bare-100k": Case([
             ("molquen /B", [molquen, "/B", windows_path(big100k)]),
             ("ls -1", ["ls", "-1", big100k]),

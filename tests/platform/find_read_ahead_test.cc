@@ -1,9 +1,12 @@
 // Searches announced ahead are read by the worker threads (or by the searching thread when no
 // worker got to them): each must return what the serial search returns, errors included, in
 // any order, and whatever is announced but never searched must be released with its folder.
+#include "platform/posix/find_read_ahead.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,4 +251,127 @@ TEST_F(ReadAheadTest, GuessedSubfoldersEqualTheSerialSearchAndAreReleased) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(open_descriptors(), before) << "round " << round;
   }
+}
+
+namespace {
+
+// A walk as the program's: each folder listed, then its subfolders read by name and announced
+// (but those named "skip*", which it passes over), then entered in order. Every entry is
+// recorded with its folder.
+void walk_like_the_program(const std::string& folder, FindDetail detail, bool pause,
+                           std::vector<std::string>* out) {
+  Outcome listed = search(folder + "\\*", detail);
+  for (const std::string& entry : listed.entries) out->push_back(folder + " " + entry);
+  std::vector<std::string> subfolders;
+  FindData data;
+  FindSearch* s = find_first((folder + "\\*").c_str(), &data, FIND_NAMES_ONLY);
+  if (s == nullptr) return;
+  do {
+    std::string name = data.name;
+    if ((data.attributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != ".." &&
+        name.rfind("skip", 0) != 0)
+      subfolders.push_back(name);
+  } while (find_next(s, &data));
+  find_close(s);
+  FindAnnouncement* batch = find_announce_begin(detail);
+  for (const std::string& name : subfolders)
+    find_announce(batch, (folder + "\\" + name + "\\*").c_str());
+  // The workers get time to read far ahead, deeper than the walk has announced.
+  if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (const std::string& name : subfolders)
+    walk_like_the_program(folder + "\\" + name, detail, false, out);
+  find_announce_end(batch);
+}
+
+}  // namespace
+
+// Waits for the workers to finish what they read for batches that have ended.
+bool read_ahead_emptied() {
+  for (int i = 0; i < 500 && !read_ahead_is_empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return read_ahead_is_empty();
+}
+
+// A tree four levels deep, with folders the walk passes over, a large folder that stays open
+// when read ahead in a folder the walk enters and one in a folder it passes over, and an
+// unreadable folder. Returns the walk's root.
+std::string make_deep_tree(const TempFolder& folder) {
+  std::vector<std::string> level = {"tree/deep"};
+  folder.make_folder("tree/deep");
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& parent : level) {
+      folder.write_file(parent + "/f" + std::to_string(depth), "abc");
+      for (const char* name : {"a", "skip", "b", "c"}) {
+        folder.make_folder(parent + "/" + name);
+        next.push_back(parent + "/" + name);
+      }
+    }
+    level = next;
+  }
+  for (int i = 0; i < 1100; ++i) {
+    folder.write_file("tree/deep/b/a/x" + std::to_string(i));
+    folder.write_file("tree/deep/a/skip/x" + std::to_string(i));
+  }
+  chmod(folder.native("tree/deep/c/b").c_str(), 0);
+  return folder.windows("tree\\deep");
+}
+
+std::vector<std::string> serial_walk(const std::string& root) {
+  std::vector<std::string> walked;
+  set_prefetch_enabled(false);
+  for (FindDetail detail : {FIND_FULL, FIND_NAMES_ONLY})
+    walk_like_the_program(root, detail, false, &walked);
+  set_prefetch_enabled(true);
+  return walked;
+}
+
+// The workers read subfolders of subfolders before the walk announces them: the walk sees what
+// the serial walk sees, and every folder, entry and task is given back.
+TEST_F(ReadAheadTest, DeepGuessesEqualTheSerialWalkAndAreReleased) {
+  std::string root = make_deep_tree(folder_);
+  std::vector<std::string> expected = serial_walk(root);
+  ASSERT_GT(expected.size(), 400u);
+  size_t before = open_descriptors();
+  for (bool pause : {false, true}) {
+    std::vector<std::string> got;
+    for (FindDetail detail : {FIND_FULL, FIND_NAMES_ONLY})
+      walk_like_the_program(root, detail, pause, &got);
+    EXPECT_EQ(got, expected) << (pause ? "with a pause" : "without a pause");
+    EXPECT_TRUE(read_ahead_emptied()) << "the read-ahead still holds tasks";
+    EXPECT_EQ(open_descriptors(), before);
+  }
+}
+
+// With only a few descriptors left, the workers take the ones the walk needs to open its
+// folders: they give them back, the walk goes on and sees what the serial walk sees, and a
+// later walk reads ahead again.
+TEST_F(ReadAheadTest, AWalkWithFewDescriptorsLeftEqualsTheSerialWalk) {
+  std::string root = make_deep_tree(folder_);
+  std::vector<std::string> expected = serial_walk(root);
+  size_t before = open_descriptors();
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  for (bool pause : {false, true}) {
+    std::vector<int> fds;
+    for (int fd; (fd = dup(0)) >= 0;) fds.push_back(fd);
+    // The walk itself needs one folder open at a time; the workers race it for that one.
+    ASSERT_FALSE(fds.empty());
+    close(fds.back());
+    fds.pop_back();
+    std::vector<std::string> got;
+    for (FindDetail detail : {FIND_FULL, FIND_NAMES_ONLY})
+      walk_like_the_program(root, detail, pause, &got);
+    for (int fd : fds) close(fd);
+    EXPECT_EQ(got, expected) << (pause ? "with a pause" : "without a pause");
+    EXPECT_TRUE(read_ahead_emptied()) << "the read-ahead still holds tasks";
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(open_descriptors(), before);
+  FindAnnouncement* batch = find_announce_begin();
+  EXPECT_NE(batch, nullptr) << "the read-ahead stayed off after the walk that ran short";
+  find_announce_end(batch);
 }

@@ -42,11 +42,13 @@ void close_folder(FindSearch* search) {
 bool fill_buffer(FindSearch* search) {
   while (search->buffer_position >= search->buffer_used) {
     if (search->folder_read) return false;
-    ssize_t got = getdents64(search->folder_fd, search->buffer, sizeof search->buffer);
+    ssize_t got = getdents64(search->folder_fd, search->buffer, FOLDER_BUFFER_BYTES);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got < 0) search->read_error = errno;
       search->folder_read = true;
+      std::free(search->buffer);
+      search->buffer = nullptr;
       if (search->window == nullptr) close_folder(search);
       return false;
     }
@@ -234,6 +236,7 @@ FindSearch* new_search(FindDetail detail) {
   search->read_ahead_key = nullptr;
   search->content = nullptr;
   search->content_at = NO_CONTENT;
+  search->buffer = nullptr;
   return search;
 }
 
@@ -290,10 +293,14 @@ FindSearch* open_folder_search(const char* folder, const char* name, FindDetail 
     return nullptr;
   }
   FindSearch* search = new_search(detail);
-  if (search == nullptr) {
+  char* buffer = search != nullptr ? static_cast<char*>(std::malloc(FOLDER_BUFFER_BYTES)) : nullptr;
+  if (buffer == nullptr) {
+    delete search;
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
     close(fd);
     return nullptr;
   }
+  search->buffer = buffer;
   search->pattern = pattern;
   search->folder_fd = fd;
   search->folder_read = false;
@@ -314,6 +321,7 @@ void release_search(FindSearch* search) {
   close_folder(search);
   std::free(search->replay);
   std::free(search->read_ahead_key);
+  std::free(search->buffer);
   delete search;
 }
 

@@ -73,10 +73,14 @@ struct WorkerPool {
   PrefetchWindow* top = nullptr;
   PrefetchWindow* spare = nullptr;  // one released window kept for the next search
   unsigned idle = 0;
+  // `idle` as the wakers read it without the mutex: a waker with no idle worker to wake does
+  // not take it.
+  std::atomic<unsigned> idle_seen{0};
 };
 
 std::atomic<bool> g_enabled{true};
-WorkerPool* g_pool = nullptr;
+// Set once the workers are started; read by the workers too.
+std::atomic<WorkerPool*> g_pool{nullptr};
 
 // Claims the slot of name `index` while it still waits and reads its status; false when a
 // worker or the search claimed it first.
@@ -137,9 +141,17 @@ void worker_main(void* argument) {
         lock.lock();
         if (ran) continue;
       }
+      // Idle is told before the last look for work: a waker that finds no idle worker made its
+      // work visible before this look (both sides fence), so no wake is lost.
       ++pool->idle;
-      pool->work_ready.wait(lock);
+      pool->idle_seen.fetch_add(1);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      window = pool->top;
+      if (!read_ahead_claimable() && !content_ahead_claimable(false) &&
+          (window == nullptr || !has_work(window)))
+        pool->work_ready.wait(lock);
       --pool->idle;
+      pool->idle_seen.fetch_sub(1);
       continue;
     }
     ++window->users;
@@ -167,15 +179,15 @@ unsigned start_workers(WorkerPool* pool) {
 // held across the fork so that the child never inherits it locked by a worker.
 void lock_before_fork() {
   read_ahead_before_fork();
-  g_pool->mutex.lock();
+  g_pool.load()->mutex.lock();
 }
 void unlock_after_fork() {
-  g_pool->mutex.unlock();
+  g_pool.load()->mutex.unlock();
   read_ahead_after_fork(false);
 }
 void unlock_in_child() {
   g_enabled.store(false, std::memory_order_relaxed);
-  g_pool->mutex.unlock();
+  g_pool.load()->mutex.unlock();
   read_ahead_after_fork(true);
 }
 
@@ -187,7 +199,7 @@ WorkerPool* worker_pool() {
       delete made;
       made = nullptr;
     }
-    g_pool = made;
+    g_pool.store(made);
     if (made != nullptr) pthread_atfork(lock_before_fork, unlock_after_fork, unlock_in_child);
     return made;
   }();
@@ -220,17 +232,23 @@ bool wait_until_done(const Slot& slot, uint64_t index, bool limited) {
   }
 }
 
+// True when a worker may be idle: the caller made its work visible just before.
+bool worker_may_be_idle(const WorkerPool* pool) {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  return pool->idle_seen.load(std::memory_order_relaxed) > 0;
+}
+
 }  // namespace
 
 PrefetchWindow* start_prefetch(int folder_fd) {
   if (!g_enabled.load(std::memory_order_relaxed)) return nullptr;
-  // The pool sets g_pool once; writing it again would race with the workers that read it.
-  if (worker_pool() == nullptr) return nullptr;
+  WorkerPool* pool = worker_pool();
+  if (pool == nullptr) return nullptr;
   PrefetchWindow* window;
   {
-    std::lock_guard<std::mutex> lock(g_pool->mutex);
-    window = g_pool->spare;
-    g_pool->spare = nullptr;
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    window = pool->spare;
+    pool->spare = nullptr;
   }
   if (window == nullptr) window = new (std::nothrow) PrefetchWindow;
   if (window == nullptr) return nullptr;
@@ -243,9 +261,9 @@ PrefetchWindow* start_prefetch(int folder_fd) {
   window->closing.store(false, std::memory_order_relaxed);
   window->users = 0;
   for (Slot& slot : window->slots) slot.tag.store(EMPTY, std::memory_order_relaxed);
-  std::lock_guard<std::mutex> lock(g_pool->mutex);
-  window->below = g_pool->top;
-  g_pool->top = window;
+  std::lock_guard<std::mutex> lock(pool->mutex);
+  window->below = pool->top;
+  pool->top = window;
   return window;
 }
 
@@ -275,8 +293,10 @@ void prefetch_add(PrefetchWindow* window, const char* name, size_t length, unsig
 
 void prefetch_publish(PrefetchWindow* window) {
   window->published.store(window->added, std::memory_order_release);
-  std::lock_guard<std::mutex> lock(g_pool->mutex);
-  if (g_pool->idle > 0) g_pool->work_ready.notify_all();
+  WorkerPool* pool = g_pool.load(std::memory_order_acquire);
+  if (!worker_may_be_idle(pool)) return;
+  std::lock_guard<std::mutex> lock(pool->mutex);
+  if (pool->idle > 0) pool->work_ready.notify_all();
 }
 
 PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
@@ -303,12 +323,13 @@ PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
 
 void stop_prefetch(PrefetchWindow* window) {
   if (window == nullptr) return;
-  std::unique_lock<std::mutex> lock(g_pool->mutex);
+  WorkerPool* pool = g_pool.load(std::memory_order_acquire);
+  std::unique_lock<std::mutex> lock(pool->mutex);
   window->closing.store(true, std::memory_order_relaxed);
-  unlink_window(g_pool, window);
-  g_pool->window_left.wait(lock, [window] { return window->users == 0; });
-  if (g_pool->spare == nullptr) {
-    g_pool->spare = window;
+  unlink_window(pool, window);
+  pool->window_left.wait(lock, [window] { return window->users == 0; });
+  if (pool->spare == nullptr) {
+    pool->spare = window;
   } else {
     delete window;
   }
@@ -327,7 +348,8 @@ bool start_prefetch_workers() {
 }
 
 void wake_prefetch_workers() {
-  if (g_pool == nullptr) return;
-  std::lock_guard<std::mutex> lock(g_pool->mutex);
-  if (g_pool->idle > 0) g_pool->work_ready.notify_one();
+  WorkerPool* pool = g_pool.load(std::memory_order_acquire);
+  if (pool == nullptr || !worker_may_be_idle(pool)) return;
+  std::lock_guard<std::mutex> lock(pool->mutex);
+  if (pool->idle > 0) pool->work_ready.notify_one();
 }

@@ -6,6 +6,12 @@
 // starts it, running while it is read and done when its search waits to be taken. What the
 // done tasks hold is bounded: entries in all, tasks, and folders still open (a folder with more
 // entries than a task reads stays open for the taker to go on).
+//
+// A task read whole also gets guessed tasks for its subfolders, which the walk announces once
+// it has listed the folder; guessed tasks of their own come when those are read whole. The
+// tasks thus form a tree below the batches, and the workers read it in the walk's own order
+// (depth first, each folder's subfolders in the order of its entries), so that they stay ahead
+// of the walk on trees of many small folders.
 #include "platform/posix/find_read_ahead.h"
 
 #include <sys/resource.h>
@@ -37,10 +43,13 @@ constexpr uint32_t HELD_LIMIT = 8 * TASK_ENTRIES;
 // small folders the workers stay ahead only when many of these may wait to be taken.
 constexpr uint32_t READY_LIMIT = 256;
 constexpr uint32_t OPEN_LIMIT = 8;
-// Guessed tasks: the first subfolder of a folder that a worker read whole, read before the walk
-// announces it (it enters that subfolder first, straight after the folder). At most this many
-// wait for their announcement; the oldest give way to newer ones.
-constexpr uint32_t GUESS_LIMIT = 8;
+// Guessed tasks: the subfolders of a folder read whole, read before the walk announces them. At
+// most this many per folder and in all wait for their announcement (a pending guess holds only
+// its name).
+constexpr uint32_t FOLDER_GUESS_LIMIT = 64;
+constexpr uint32_t GUESS_LIMIT = 4096;
+// The tasks a worker reads in a row before it looks at its pool again.
+constexpr uint32_t WORKER_RUN = 8;
 // Folders are read ahead only while the process may open at least this many descriptors: the
 // read-ahead's folders must never take the descriptors that the walk itself needs.
 constexpr rlim_t DESCRIPTOR_FLOOR = 64;
@@ -58,6 +67,11 @@ struct ReadTask {
   uint32_t held;   // entries counted in the read-ahead's `held`
   bool holds_folder;
   FindSearch* search;
+  // Guessed tasks of its subfolders, in the order of its entries (a done task only), and
+  // how many of the first of them are settled (see `settled_task`).
+  ReadTask** guesses;
+  uint32_t guess_count;
+  uint32_t guesses_settled;
 };
 
 }  // namespace
@@ -67,8 +81,8 @@ struct FindAnnouncement {
   ReadTask** tasks;  // nullptr for a task that was taken
   uint32_t count;
   uint32_t capacity;
-  uint32_t next_pending;  // no task before it is pending
-  uint32_t next_take;     // no task before it is waiting to be taken
+  uint32_t settled;    // no task before it is pending or will have a pending task below it
+  uint32_t next_take;  // no task before it is waiting to be taken
   FindAnnouncement* below;
 };
 
@@ -89,8 +103,14 @@ struct ReadAhead {
   std::atomic<bool> starved{false};
   FindSearch* kept = nullptr;
   std::atomic<bool> claimable{false};
-  ReadTask* guesses[GUESS_LIMIT] = {};  // the oldest first
-  uint32_t guess_count = 0;
+  // The guessed tasks of the task taken last, which wait for the walk to announce them when it
+  // has listed that folder; the ones before `adopted_next` were announced or passed over.
+  ReadTask** adopted = nullptr;
+  uint32_t adopted_count = 0;
+  uint32_t adopted_next = 0;
+  uint32_t adopted_settled = 0;
+  uint32_t guess_total = 0;           // guessed tasks not yet announced, in the tree or adopted
+  std::atomic<bool> guessing{false};  // there are workers to read the guessed tasks
 };
 
 ReadAhead g_read_ahead;
@@ -129,7 +149,22 @@ bool key_is(const char* key, const char* folder, const char* name) {
   return std::strcmp(key + std::strlen(key) + 1, name) == 0;
 }
 
-void free_task(ReadTask* task) {
+ReadTask* new_read_task(char* key, const char* name, FindDetail detail) {
+  auto* task = new (std::nothrow)
+      ReadTask{key, name, detail, PENDING, false, false, 0, 0, false, nullptr, nullptr, 0, 0};
+  if (task == nullptr) std::free(key);
+  return task;
+}
+
+void drop_task(ReadAhead& r, ReadTask* task);
+
+// Frees a task that no batch and no worker holds, with the guessed tasks below it.
+void free_task(ReadAhead& r, ReadTask* task) {
+  for (uint32_t i = 0; i < task->guess_count; ++i) {
+    --r.guess_total;
+    drop_task(r, task->guesses[i]);
+  }
+  std::free(task->guesses);
   release_search(task->search);
   std::free(task->key);
   delete task;
@@ -142,33 +177,60 @@ void uncount_task(ReadAhead& r, const ReadTask* task) {
   if (task->holds_folder) --r.open;
 }
 
-// The most urgent pending task: the first of the latest batch that has one. A worker leaves
-// the first pending task of the latest batch to the searching thread, which takes it next, and
-// reads the one after it: racing the search for the folder it is about to open keeps no
-// worker ahead of it.
-ReadTask* next_pending_task(ReadAhead& r, bool for_worker) {
-  ReadTask* skipped = nullptr;
-  for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
-    // The guessed subfolders come after the latest batch: each is needed as soon as the walk
-    // has listed the folder it lies in, before the rest of the earlier batches.
-    if (batch != r.top)
-      for (uint32_t i = 0; i < r.guess_count; ++i)
-        if (r.guesses[i]->state == PENDING) return r.guesses[i];
-    while (batch->next_pending < batch->count) {
-      ReadTask* task = batch->tasks[batch->next_pending];
-      if (task != nullptr && task->state == PENDING) break;
-      ++batch->next_pending;
+// The walk of the task tree in the walk's order, looking for the most urgent pending task. A
+// worker leaves the walk's very next folder to the searching thread, which opens it next, and
+// reads it only when nothing else is pending: racing the search for it keeps no worker ahead.
+struct PendingSearch {
+  bool for_worker;
+  bool met_any;  // a task came before in the walk's order
+  ReadTask* skipped;
+  ReadTask* found;
+};
+
+// A task that is no longer pending and never will have a pending task below it: taken, or done
+// with every guess below it settled (guesses come only when a task is done). The walk for
+// pending tasks skips the settled tasks at the start of each list once and for all.
+bool settled_task(const ReadTask* task) {
+  return task == nullptr || (task->state == DONE && task->guesses_settled == task->guess_count);
+}
+
+bool search_tasks(PendingSearch* p, ReadTask* const* tasks, uint32_t* settled, uint32_t from,
+                  uint32_t count) {
+  uint32_t i = *settled > from ? *settled : from;
+  while (i < count && settled_task(tasks[i])) ++i;
+  // Settled tasks waiting to be taken come before: the walk's next folder is not the first
+  // pending one then (taken ones are counted too; this only decides what a worker skips).
+  if (i > from) p->met_any = true;
+  *settled = i;
+  for (; i < count; ++i) {
+    ReadTask* task = tasks[i];
+    if (task == nullptr) continue;
+    bool first = !p->met_any;
+    p->met_any = true;
+    if (task->state == PENDING) {
+      if (first && p->for_worker) {
+        p->skipped = task;
+        continue;
+      }
+      p->found = task;
+      return true;
     }
-    for (uint32_t i = batch->next_pending; i < batch->count; ++i) {
-      ReadTask* task = batch->tasks[i];
-      if (task == nullptr || task->state != PENDING) continue;
-      if (!for_worker || skipped != nullptr || batch != r.top) return task;
-      skipped = task;
-    }
+    if (task->state == DONE &&
+        search_tasks(p, task->guesses, &task->guesses_settled, 0, task->guess_count))
+      return true;
   }
-  for (uint32_t i = 0; i < r.guess_count; ++i)
-    if (r.guesses[i]->state == PENDING) return r.guesses[i];
-  return skipped;
+  return false;
+}
+
+ReadTask* next_pending_task(ReadAhead& r, bool for_worker) {
+  PendingSearch p = {for_worker, false, nullptr, nullptr};
+  // The subfolders of the folder the walk lists now come before the rest of its batch.
+  if (search_tasks(&p, r.adopted, &r.adopted_settled, r.adopted_next, r.adopted_count))
+    return p.found;
+  for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below)
+    if (search_tasks(&p, batch->tasks, &batch->settled, batch->next_take, batch->count))
+      return p.found;
+  return p.skipped;
 }
 
 // Grows the replay of a task's search; false when it may not or cannot grow.
@@ -209,6 +271,16 @@ void read_task(ReadTask* task) {
     }
     ++count;
   }
+  // A folder read whole may wait long to be taken: it keeps only the room its entries use.
+  if (ended && count < capacity) {
+    if (count == 0) {
+      std::free(items);
+      items = nullptr;
+    } else if (auto* fitted =
+                   static_cast<FindData*>(std::realloc(items, count * sizeof(FindData)))) {
+      items = fitted;
+    }
+  }
   search->replay = items;
   search->replay_count = count;
   search->replay_next = 0;
@@ -232,75 +304,136 @@ void drop_task(ReadAhead& r, ReadTask* task) {
   } else {
     uncount_task(r, task);
   }
-  free_task(task);
+  free_task(r, task);
 }
 
-void drop_guess(ReadAhead& r, uint32_t at) {
-  ReadTask* task = r.guesses[at];
-  std::memmove(r.guesses + at, r.guesses + at + 1, (r.guess_count - at - 1) * sizeof task);
-  --r.guess_count;
-  drop_task(r, task);
-}
-
-void drop_guesses(ReadAhead& r) {
-  while (r.guess_count > 0) drop_guess(r, r.guess_count - 1);
-}
-
-// After a worker read `task` whole: a guessed task for the first subfolder among its entries
-// (no link, no "." or ".."), which the walk enters first once it has listed the folder.
-void guess_first_subfolder(ReadAhead& r, const ReadTask* task) {
-  const FindSearch* search = task->search;
-  if (search == nullptr || !search->replay_whole || r.starved.load(std::memory_order_relaxed))
-    return;
-  const FindData* subfolder = nullptr;
-  for (uint32_t i = 0; i < search->replay_count && subfolder == nullptr; ++i) {
-    const FindData& entry = search->replay[i];
-    const char* name = entry.name;
-    bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !dots)
-      subfolder = &entry;
+// Drops the adopted guesses from `from` on; the walk will not announce them any more.
+void drop_adopted(ReadAhead& r, uint32_t from, uint32_t to) {
+  for (uint32_t i = from; i < to; ++i) {
+    --r.guess_total;
+    drop_task(r, r.adopted[i]);
+    r.adopted[i] = nullptr;
   }
-  if (subfolder == nullptr) return;
+}
+
+void clear_adopted(ReadAhead& r) {
+  drop_adopted(r, r.adopted_next, r.adopted_count);
+  std::free(r.adopted);
+  r.adopted = nullptr;
+  r.adopted_count = 0;
+  r.adopted_next = 0;
+  r.adopted_settled = 0;
+}
+
+// The guessed tasks of a task that the walk takes wait for the announcement of its subfolders.
+void adopt_guesses(ReadAhead& r, ReadTask* task) {
+  clear_adopted(r);
+  r.adopted = task->guesses;
+  r.adopted_count = task->guess_count;
+  r.adopted_settled = 0;
+  task->guesses = nullptr;
+  task->guess_count = 0;
+}
+
+bool is_subfolder_entry(const FindData& entry) {
+  const char* name = entry.name;
+  bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+  return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !dots;
+}
+
+// The guessed task of the subfolder `name` of `task`'s folder, with the same pattern.
+ReadTask* new_guess(const ReadTask* task, const char* name) {
   const char* folder = task->key;
   size_t folder_length = std::strlen(folder);
-  size_t name_length = std::strlen(subfolder->name);
+  size_t name_length = std::strlen(name);
   size_t pattern_length = std::strlen(task->name);
   auto* key = static_cast<char*>(std::malloc(folder_length + name_length + pattern_length + 3));
-  if (key == nullptr) return;
+  if (key == nullptr) return nullptr;
   bool root = folder_length == 1 && folder[0] == '/';
   size_t at = root ? 0 : folder_length;
   std::memcpy(key, folder, at);
   key[at++] = '/';
-  std::memcpy(key + at, subfolder->name, name_length + 1);
+  std::memcpy(key + at, name, name_length + 1);
   at += name_length + 1;
   std::memcpy(key + at, task->name, pattern_length + 1);
-  auto* guess = new (std::nothrow)
-      ReadTask{key, key + at, task->detail, PENDING, false, false, 0, 0, false, nullptr};
-  if (guess == nullptr) {
-    std::free(key);
-    return;
-  }
-  if (r.guess_count == GUESS_LIMIT) drop_guess(r, 0);
-  r.guesses[r.guess_count++] = guess;
-  ++r.pending;
+  return new_read_task(key, key + at, task->detail);
 }
 
-// The guessed task of the folder and name in `key`, taken out of the guesses; nullptr if none.
+// Guessed tasks made outside the lock, for the subfolders of one task.
+struct GuessList {
+  ReadTask** tasks = nullptr;
+  uint32_t count = 0;
+};
+
+// For the thread that read `task` and holds it (no lock needed): guessed tasks for the
+// subfolders of a folder read whole (no links, no "." or ".."), which the walk enters once it
+// has listed the folder. Empty when nothing is guessed.
+GuessList prepare_guesses(const ReadAhead& r, const ReadTask* task) {
+  GuessList list;
+  const FindSearch* search = task->search;
+  if (!r.guessing.load(std::memory_order_relaxed) || search == nullptr || !search->replay_whole ||
+      r.starved.load(std::memory_order_relaxed))
+    return list;
+  uint32_t wanted = 0;
+  for (uint32_t i = 0; i < search->replay_count; ++i)
+    if (is_subfolder_entry(search->replay[i])) ++wanted;
+  if (wanted > FOLDER_GUESS_LIMIT) wanted = FOLDER_GUESS_LIMIT;
+  if (wanted == 0) return list;
+  list.tasks = static_cast<ReadTask**>(std::malloc(wanted * sizeof(ReadTask*)));
+  if (list.tasks == nullptr) return list;
+  for (uint32_t i = 0; i < search->replay_count && list.count < wanted; ++i) {
+    if (!is_subfolder_entry(search->replay[i])) continue;
+    ReadTask* guess = new_guess(task, search->replay[i].name);
+    if (guess == nullptr) break;
+    list.tasks[list.count++] = guess;
+  }
+  return list;
+}
+
+// Frees guessed tasks that were never attached (they hold nothing but their names).
+void discard_guesses(GuessList* list) {
+  for (uint32_t i = 0; i < list->count; ++i) {
+    std::free(list->tasks[i]->key);
+    delete list->tasks[i];
+  }
+  std::free(list->tasks);
+  *list = GuessList();
+}
+
+// Under the lock: gives `task` the prepared guesses while guessing is still wanted and within
+// the limit of guessed tasks; otherwise they stay in `list` for the caller to discard.
+void attach_guesses(ReadAhead& r, ReadTask* task, GuessList* list) {
+  if (list->count == 0 || r.starved.load(std::memory_order_relaxed) ||
+      list->count > GUESS_LIMIT - r.guess_total)
+    return;
+  task->guesses = list->tasks;
+  task->guess_count = list->count;
+  task->guesses_settled = 0;
+  r.guess_total += list->count;
+  r.pending += list->count;
+  *list = GuessList();
+}
+
+// The adopted guess of the folder and name in `key`, taken out of the adopted ones; nullptr if
+// none. The walk announces subfolders in the order of the folder's entries: the guesses it
+// passed over are not entered (hidden folders, excluded paths) and are dropped.
 ReadTask* take_guess(ReadAhead& r, const char* key, FindDetail detail) {
   const char* name = key + std::strlen(key) + 1;
-  for (uint32_t i = 0; i < r.guess_count; ++i) {
-    ReadTask* guess = r.guesses[i];
+  for (uint32_t i = r.adopted_next; i < r.adopted_count; ++i) {
+    ReadTask* guess = r.adopted[i];
     if (guess->detail != detail || !key_is(guess->key, key, name)) continue;
-    std::memmove(r.guesses + i, r.guesses + i + 1, (r.guess_count - i - 1) * sizeof guess);
-    --r.guess_count;
+    drop_adopted(r, r.adopted_next, i);
+    r.adopted[i] = nullptr;
+    r.adopted_next = i + 1;
+    --r.guess_total;
     return guess;
   }
   return nullptr;
 }
 
 // Marks a task that was read ahead done, or frees it when its batch has ended meanwhile.
-void finish_task(ReadAhead& r, ReadTask* task) {
+void finish_task(ReadAhead& r, ReadTask* task, GuessList* guesses) {
   r.held -= TASK_ENTRIES;
   r.held += task->held;
   if (!task->holds_folder) --r.open;
@@ -308,9 +441,9 @@ void finish_task(ReadAhead& r, ReadTask* task) {
   task->state = DONE;
   if (task->abandoned) {
     uncount_task(r, task);
-    free_task(task);
+    free_task(r, task);
   } else {
-    guess_first_subfolder(r, task);
+    attach_guesses(r, task, guesses);
   }
   r.task_done.notify_all();
   update_claimable(r);
@@ -329,10 +462,16 @@ bool read_one_pending(ReadAhead& r, std::unique_lock<std::mutex>& lock, bool for
   ++r.open;
   r.held += TASK_ENTRIES;
   update_claimable(r);
+  bool more = for_worker && r.claimable.load(std::memory_order_relaxed);
   lock.unlock();
+  // A worker that found more work than its own wakes another one: the searching thread then
+  // wakes a worker only when all of them are idle.
+  if (more) wake_prefetch_workers();
   read_task(task);
+  GuessList guesses = prepare_guesses(r, task);
   lock.lock();
-  finish_task(r, task);
+  finish_task(r, task, &guesses);
+  discard_guesses(&guesses);
   return true;
 }
 
@@ -358,9 +497,9 @@ ReadTask* find_task(ReadAhead& r, const char* folder, const char* name, FindDeta
 
 // Hands a taken task's outcome to the search call. False when the task has to be read again
 // by the caller.
-bool deliver(ReadTask* task, FindSearch** search) {
+bool deliver(ReadAhead& r, ReadTask* task, FindSearch** search) {
   if (task->retry) {
-    free_task(task);
+    free_task(r, task);
     return false;
   }
   *search = task->search;
@@ -371,7 +510,31 @@ bool deliver(ReadTask* task, FindSearch** search) {
     (*search)->read_ahead_key = task->key;
     task->key = nullptr;
   }
-  free_task(task);
+  free_task(r, task);
+  return true;
+}
+
+// Drops the guessed tasks below `task` and closes its folder if it holds one, for the taker to
+// read it again itself from its first entry. True when a folder was closed.
+bool release_held_folders(ReadAhead& r, ReadTask* task) {
+  bool released = false;
+  for (uint32_t i = 0; i < task->guess_count; ++i) {
+    released = release_held_folders(r, task->guesses[i]) || released;
+    --r.guess_total;
+    drop_task(r, task->guesses[i]);
+  }
+  std::free(task->guesses);
+  task->guesses = nullptr;
+  task->guess_count = 0;
+  task->guesses_settled = 0;
+  if (task->state != DONE || !task->holds_folder) return released;
+  release_search(task->search);
+  task->search = nullptr;
+  task->retry = true;
+  task->holds_folder = false;
+  r.held -= task->held;
+  task->held = 0;
+  --r.open;
   return true;
 }
 
@@ -395,36 +558,58 @@ bool take_read_ahead(const char* folder, const char* name, FindDetail detail, Fi
     *search = r.kept;
     r.kept = nullptr;
     (*search)->replay_next = 0;
+    // Served once: when it closes it is released, not kept again.
+    std::free((*search)->read_ahead_key);
+    (*search)->read_ahead_key = nullptr;
     return true;
   }
   drop_kept_locked(r);
   FindAnnouncement* batch;
   uint32_t at;
   ReadTask* task = find_task(r, folder, name, detail, &batch, &at);
-  if (task == nullptr) return false;
+  if (task == nullptr) {
+    // The walk went where it announced nothing: the guesses waiting for it are of no use.
+    clear_adopted(r);
+    update_claimable(r);
+    return false;
+  }
   batch->tasks[at] = nullptr;
   if (task->state == PENDING) {
     --r.pending;
+    clear_adopted(r);
     update_claimable(r);
     lock.unlock();
     read_task(task);
-    return deliver(task, search);
+    // Its subfolders are guessed as when a worker reads it, so that the workers read them
+    // while the walk lists this folder.
+    GuessList guesses = prepare_guesses(r, task);
+    if (guesses.count == 0) return deliver(r, task, search);
+    lock.lock();
+    attach_guesses(r, task, &guesses);
+    discard_guesses(&guesses);
+    adopt_guesses(r, task);
+  } else {
+    // While a worker reads the wanted folder, the searching thread reads the next announced
+    // ones itself rather than wait idle: when it is faster than the workers, it would
+    // otherwise wait on every folder.
+    while (task->state != DONE) {
+      if (read_one_pending(r, lock, false)) continue;
+      HelperInterval wait = begin_helper_interval();
+      r.task_done.wait(lock, [task] { return task->state == DONE; });
+      end_helper_interval(wait, g_helper_wait_ticks);
+    }
+    uncount_task(r, task);
+    adopt_guesses(r, task);
   }
-  // While a worker reads the wanted folder, the searching thread reads the next announced
-  // ones itself rather than wait idle: when it is faster than the workers, it would otherwise
-  // wait on every folder.
-  while (task->state != DONE) {
-    if (read_one_pending(r, lock, false)) continue;
-    HelperInterval wait = begin_helper_interval();
-    r.task_done.wait(lock, [task] { return task->state == DONE; });
-    end_helper_interval(wait, g_helper_wait_ticks);
-  }
-  uncount_task(r, task);
   update_claimable(r);
-  bool wake = r.claimable.load(std::memory_order_relaxed);
+  // Workers that stopped because the tasks waiting to be taken filled the room are woken when
+  // a run of tasks fits again, not for every task taken: a wake per folder would cost the
+  // searching thread more than the workers save it.
+  bool wake = r.claimable.load(std::memory_order_relaxed) && r.ready + WORKER_RUN <= READY_LIMIT;
   lock.unlock();
   if (wake) wake_prefetch_workers();
-  return deliver(task, search);
+  // The task's guesses were adopted under the lock: freeing it touches nothing shared.
+  return deliver(r, task, search);
 }
 
 bool release_read_ahead_descriptors() {
@@ -432,26 +617,19 @@ bool release_read_ahead_descriptors() {
   std::unique_lock<std::mutex> lock(r.mutex);
   r.starved.store(true);
   update_claimable(r);
+  // A task being read holds its folder open: once it is done that descriptor is closed, or
+  // held by the task and closed below.
+  bool released = r.running > 0;
   r.task_done.wait(lock, [&r] { return r.running == 0; });
-  bool released = r.kept != nullptr && r.kept->folder_fd >= 0;
+  released = (r.kept != nullptr && r.kept->folder_fd >= 0) || released;
   drop_kept_locked(r);
-  for (uint32_t i = 0; i < r.guess_count; ++i) released = released || r.guesses[i]->holds_folder;
-  drop_guesses(r);
-  for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below) {
-    for (uint32_t i = 0; i < batch->count; ++i) {
-      ReadTask* task = batch->tasks[i];
-      if (task == nullptr || task->state != DONE || !task->holds_folder) continue;
-      // The taker reads this folder again itself, from its first entry.
-      release_search(task->search);
-      task->search = nullptr;
-      task->retry = true;
-      task->holds_folder = false;
-      r.held -= task->held;
-      task->held = 0;
-      --r.open;
-      released = true;
-    }
-  }
+  for (uint32_t i = r.adopted_next; i < r.adopted_count; ++i)
+    released = release_held_folders(r, r.adopted[i]) || released;
+  clear_adopted(r);
+  for (FindAnnouncement* batch = r.top; batch != nullptr; batch = batch->below)
+    for (uint32_t i = 0; i < batch->count; ++i)
+      if (batch->tasks[i] != nullptr)
+        released = release_held_folders(r, batch->tasks[i]) || released;
   return released;
 }
 
@@ -471,6 +649,13 @@ void drop_kept_search() {
   drop_kept_locked(r);
 }
 
+bool read_ahead_is_empty() {
+  ReadAhead& r = g_read_ahead;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.top == nullptr && r.pending == 0 && r.ready == 0 && r.open == 0 && r.held == 0 &&
+         r.running == 0 && r.guess_total == 0 && r.adopted_count == 0;
+}
+
 bool read_ahead_claimable() {
   return g_read_ahead.claimable.load(std::memory_order_acquire);
 }
@@ -478,7 +663,11 @@ bool read_ahead_claimable() {
 void run_read_ahead() {
   ReadAhead& r = g_read_ahead;
   std::unique_lock<std::mutex> lock(r.mutex);
-  if (!read_one_pending(r, lock, true)) update_claimable(r);
+  // A worker claims its next task in the same hold of the lock as it finishes the last one; it
+  // goes back to its pool after a few, to see whether a large folder needs its statuses read.
+  uint32_t read = 0;
+  while (read < WORKER_RUN && read_one_pending(r, lock, true)) ++read;
+  if (read < WORKER_RUN) update_claimable(r);
 }
 
 void read_ahead_before_fork() {
@@ -494,12 +683,24 @@ void read_ahead_after_fork(bool in_child) {
 }
 
 FindAnnouncement* find_announce_begin(FindDetail detail) {
-  if (!prefetch_enabled() || g_read_ahead.starved.load() || descriptor_limit_low()) return nullptr;
-  start_prefetch_workers();
+  if (!prefetch_enabled()) return nullptr;
+  // Without workers (one processor) the searching thread reads each task itself when it comes
+  // to it, and the names-only search that follows is still served from what it read; nothing
+  // is guessed then.
+  bool workers = start_prefetch_workers();
   auto* batch = new (std::nothrow) FindAnnouncement{detail, nullptr, 0, 0, 0, 0, nullptr};
   if (batch == nullptr) return nullptr;
   ReadAhead& r = g_read_ahead;
   std::lock_guard<std::mutex> lock(r.mutex);
+  // A new walk may read ahead again, even when a task of the last one ran short of descriptors
+  // after that walk had ended. The descriptor limit is looked at once per walk: a batch begun
+  // inside another one passed it already.
+  if (r.top == nullptr) r.starved.store(false);
+  if (r.starved.load() || (r.top == nullptr && descriptor_limit_low())) {
+    delete batch;
+    return nullptr;
+  }
+  r.guessing.store(workers, std::memory_order_relaxed);
   batch->below = r.top;
   r.top = batch;
   return batch;
@@ -520,10 +721,7 @@ ReadTask* new_task(const char* pattern, FindDetail detail) {
   const char* folder = native[0] == '\0' ? "/" : native;
   char* key = make_key(folder, name);
   if (key == nullptr) return nullptr;
-  auto* task = new (std::nothrow) ReadTask{
-      key, key + std::strlen(key) + 1, detail, PENDING, false, false, 0, 0, false, nullptr};
-  if (task == nullptr) std::free(key);
-  return task;
+  return new_read_task(key, key + std::strlen(key) + 1, detail);
 }
 
 bool append_task(FindAnnouncement* batch, ReadTask* task) {
@@ -554,12 +752,12 @@ void find_announce(FindAnnouncement* batch, const char* pattern) {
     // A subfolder guessed and read ahead already is taken over by its announcement.
     ReadTask* guess = r.off ? nullptr : take_guess(r, task->key, task->detail);
     if (guess != nullptr) {
-      free_task(task);
+      free_task(r, task);
       if (!append_task(batch, guess)) drop_task(r, guess);
       return;
     }
     if (r.off || !append_task(batch, task)) {
-      free_task(task);
+      free_task(r, task);
       return;
     }
     ++r.pending;
@@ -587,7 +785,7 @@ void find_announce_end(FindAnnouncement* batch) {
     // The walk that ran short of descriptors has ended: the next one may read ahead again.
     // Nothing it has not announced yet will be searched: no guess is left waiting.
     if (r.top == nullptr) {
-      drop_guesses(r);
+      clear_adopted(r);
       r.starved.store(false);
     }
     update_claimable(r);

@@ -22,8 +22,13 @@ bool keep_read_ahead(FindSearch* search);
 // For the searching thread when its own open of a folder failed with EMFILE or ENFILE: closes
 // every folder that the read-ahead holds (waiting for the workers that are reading one) and
 // stops it from opening more until every announced batch has ended, so the walk goes on as the
-// serial search. True when a folder was closed: the open is worth one more try.
+// serial search. True when a folder was closed or a worker was reading one: the open is worth
+// one more try.
 bool release_read_ahead_descriptors();
+
+// True when no task waits, runs or holds entries or folders: the state every walk leaves once
+// its batches have ended and the workers finished what they were reading.
+bool read_ahead_is_empty();
 
 // Forgets the search kept by keep_read_ahead.
 void drop_kept_search();

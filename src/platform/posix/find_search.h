@@ -33,8 +33,13 @@ struct FindSearch {
   ContentQueue* content;
   uint32_t content_at;
   NamePattern pattern;
-  alignas(8) char buffer[32768];
+  // The folder's entries as read (FOLDER_BUFFER_BYTES), from the open until the folder is read
+  // to its end; nullptr before and after, so that a search read ahead whole holds only its
+  // replay while it waits to be taken.
+  char* buffer;
 };
+
+constexpr size_t FOLDER_BUFFER_BYTES = 32768;
 
 // Opens the native `folder` for the entries that match `name`. Returns nullptr with the last
 // error set, and with the errno of the failed open in `open_errno` (0 when the open was not
