@@ -1,5 +1,6 @@
 #include "output/listing_rows.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -62,10 +63,14 @@ ArenaBlock* g_arena = nullptr;
 // A row before its first emission: zero facts, copied into each new row.
 constexpr ListingRow FRESH_ROW = {};
 
-// The position of a slot's span, given to the slot when a row first fills it.
+// The position of a slot's span, given to the slot when a row first fills it. The open row
+// holds the positions in use when it opened, emptied; a position given later starts empty.
 uint8_t slot_position(int slot) {
   uint8_t& position = g_slot_positions[slot];
-  if (position == 0) position = ++g_positions_used;
+  if (position == 0) {
+    position = ++g_positions_used;
+    g_scratch_spans[position - 1] = EMPTY_FIELD;
+  }
   return static_cast<uint8_t>(position - 1);
 }
 
@@ -87,7 +92,8 @@ ListingRow* open_row() {
   row->text = g_scratch;
   row->text[0] = '\0';
   row->capacity = g_scratch_capacity;
-  for (FieldSpan& span : g_scratch_spans) span = EMPTY_FIELD;
+  // Only the positions in use are ever read: a slot without one reads as empty.
+  std::fill_n(g_scratch_spans, g_positions_used, EMPTY_FIELD);
   row->spans = g_scratch_spans;
   row->span_count = SLOT_COUNT;
   row->sequence = g_row_count;

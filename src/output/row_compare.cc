@@ -1,5 +1,6 @@
 #include "output/row_compare.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -469,35 +470,42 @@ int compare_rows_on_key(uint8_t key, const ListingRow* left, const ListingRow* r
   return compare_by_rule(KEY_RULES[key], left, right);
 }
 
-bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key, bool* complete) {
-  if (complete) *complete = false;
-  // Keys read at most the first KEY_READ characters of a name, well inside its bound, so that
-  // they never depend on where a comparison would have stopped.
-  constexpr uint32_t KEY_READ = 256;
-  constexpr uint8_t DIGIT_RUN = '0' + 128;  // between the encodings of "/" and ":"
-  const FieldSpan& span = row_span(row, NAME);
-  if (!plan.usable || row->parent || span.start == EMPTY_SPAN) return false;
-  if (static_cast<uint32_t>(span.length) < KEY_READ + 16) return false;
-  const char* text = row->text + span.start;
-  constexpr int KEY_BYTES = sizeof(OrderKey);
-  uint8_t bytes[KEY_BYTES] = {};
-  int n = 0;
-  if (plan.folders_first) bytes[n++] = row->is_directory ? 0 : 1;
+namespace {
+
+// Keys read at most the first KEY_READ characters of a name, well inside its bound, so that
+// they never depend on where a comparison would have stopped.
+constexpr uint32_t KEY_READ = 256;
+constexpr int KEY_BYTES = sizeof(OrderKey);
+constexpr uint8_t DIGIT_RUN = '0' + 128;  // between the encodings of "/" and ":"
+
+// The key bytes of a name from position `n` on (the folder mark before them); the number of
+// bytes that the name gives when it ends within the key (complete), KEY_BYTES when it fills
+// the key, or -1 when its start is too long to encode. `bytes` has room for a digit run's two
+// header bytes past the end of the key.
+// Eight bytes as a number whose most significant byte is the first.
+inline uint64_t big_endian_word(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+template <bool NUMERIC>
+int name_key_bytes(const char* text, uint8_t* bytes, int n) {
   uint32_t i = 0;
   while (n < KEY_BYTES) {
-    if (i >= KEY_READ) return false;
-    char c = text[i];
+    if (i >= KEY_READ) return -1;
+    unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\0') {
-      bytes[n++] = plan.mode == 0 ? 0 : 128;  // a name's end sorts as its signed value
-      if (complete) *complete = true;
-      break;
+      bytes[n++] = NUMERIC ? 128 : 0;  // a name's end sorts as its signed value
+      return n;
     }
-    if (plan.mode == 0) {
-      bytes[n++] = static_cast<uint8_t>(fold_lower(static_cast<unsigned char>(c)));
+    if (!NUMERIC) {
+      bytes[n++] = static_cast<uint8_t>(fold_lower(c));
       ++i;
       continue;
     }
-    if (!is_digit_of(c, false)) {
+    if (c < '0' || c > '9') {
       // Signed characters folded to upper case, moved into 0..255 with their order kept.
       bytes[n++] = static_cast<uint8_t>(fold_upper(static_cast<signed char>(c)) + 128);
       ++i;
@@ -506,14 +514,29 @@ bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* ke
     // A digit run: its length without leading zeros, then its digits.
     while (i < KEY_READ && text[i] == '0') ++i;
     uint32_t end = run_end(text, i, KEY_READ, false);
-    if (end >= KEY_READ) return false;
+    if (end >= KEY_READ) return -1;
     bytes[n++] = DIGIT_RUN;
-    if (n < KEY_BYTES) bytes[n++] = static_cast<uint8_t>(end - i);
-    for (uint32_t k = i; k < end && n < KEY_BYTES; ++k) bytes[n++] = static_cast<uint8_t>(text[k]);
+    bytes[n++] = static_cast<uint8_t>(end - i);
+    for (; i < end && n < KEY_BYTES; ++i) bytes[n++] = static_cast<uint8_t>(text[i]);
     i = end;
   }
-  OrderKey value = 0;
-  for (uint8_t b : bytes) value = value << 8 | b;
-  *key = value;
+  return KEY_BYTES + 1;
+}
+
+}  // namespace
+
+bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key, bool* complete) {
+  if (complete) *complete = false;
+  const FieldSpan& span = row_span(row, NAME);
+  if (!plan.usable || row->parent || span.start == EMPTY_SPAN) return false;
+  if (static_cast<uint32_t>(span.length) < KEY_READ + 16) return false;
+  const char* text = row->text + span.start;
+  uint8_t bytes[KEY_BYTES + 2] = {};
+  int n = 0;
+  if (plan.folders_first) bytes[n++] = row->is_directory ? 0 : 1;
+  n = plan.mode == 0 ? name_key_bytes<false>(text, bytes, n) : name_key_bytes<true>(text, bytes, n);
+  if (n < 0) return false;
+  if (complete) *complete = n <= KEY_BYTES;
+  *key = static_cast<OrderKey>(big_endian_word(bytes)) << 64 | big_endian_word(bytes + 8);
   return true;
 }

@@ -94,19 +94,29 @@ int by_order_text(const ListingRow* a, const ListingRow* b, const void* order) {
   return compare_rows_by(static_cast<const char*>(order), a, b);
 }
 
-// The keyed sort with its cheap ties orders rows exactly as the order text compares them.
+// The keyed sort with its cheap ties orders rows exactly as the order text compares them, also
+// when one row gets no key (a name whose digit run is too long to encode).
 TEST_F(PathRankTest, KeyedSortKeepsTheExactOrder) {
-  for (int mode : {0, 1}) {
-    for (const char* order : {"GNEP", "RGNEP", "GN-P", "NP", "GNSEP", "GN", "NE", "N-EP"}) {
-      g_settings.name_order_mode = mode;
-      release_listing_rows();
-      add_tree();
-      sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
-      std::vector<uint32_t> expected = sequences();
-      release_listing_rows();
-      add_tree();
-      sort_rows_by_order(listing_rows(), listing_row_count(), order);
-      EXPECT_EQ(sequences(), expected) << "mode " << mode << " " << order;
+  const std::string long_run = "n" + std::string(300, '7');
+  for (bool unkeyed : {false, true}) {
+    for (int mode : {0, 1}) {
+      for (const char* order :
+           {"GNEP", "RGNEP", "GN-P", "NP", "GNSEP", "GN", "NE", "N-EP", "GNEPS", "GNPE", "RN-E"}) {
+        g_settings.name_order_mode = mode;
+        std::vector<uint32_t> expected;
+        for (bool keyed_sort : {false, true}) {
+          release_listing_rows();
+          add_tree();
+          if (unkeyed) add("C:\\d1\\", long_run.c_str(), false);
+          if (keyed_sort) {
+            sort_rows_by_order(listing_rows(), listing_row_count(), order);
+          } else {
+            sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
+            expected = sequences();
+          }
+        }
+        EXPECT_EQ(sequences(), expected) << "mode " << mode << " " << order << " " << unkeyed;
+      }
     }
   }
 }
