@@ -90,8 +90,9 @@ void trim_size_column(ListingRow* row, int k) {
   int length = size->length - k;
   while (length > 0 && at[length - 1] == ' ') --length;
   size->length = static_cast<int16_t>(length);
+  FieldSpan* spans = row_spans_to_change(row);
   for (uint32_t i = 0; i < row->span_count; ++i) {
-    FieldSpan& span = row->spans[i];
+    FieldSpan& span = spans[i];
     if (span.start != EMPTY_SPAN && span.start > start) span.start -= static_cast<uint16_t>(k);
   }
 }

@@ -214,7 +214,7 @@ bool local_time(uint64_t utc, uint64_t* local) {
 // fields are shown, else a blank; the letter in upper case when the time stayed unconverted.
 // The current-time line has no letter, so its marker is empty where a letter would stand.
 size_t start_suffix(char* suffix, char letter, bool converted) {
-  bool several = g_settings.time_fields && std::strlen(g_settings.time_fields) > 1;
+  bool several = g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
   suffix[0] = '\0';
   if (!converted || several) {
     if (letter == 0) return 0;
@@ -256,8 +256,9 @@ void append_weekday(char* suffix, size_t used, uint64_t time) {
   bounded_format(end, room, "%s%*s ", name, padding, "");
 }
 
-// hours, minutes and, as the precision asks, seconds and 100-ns units; then the suffix.
-void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
+// hours, minutes and, as the precision asks, seconds and 100-ns units; then the suffix. Returns
+// the length of the text.
+size_t format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
   const char* separator = time_separator();
   size_t separator_length = std::strlen(separator);
   if (separator_length > 16) separator_length = 16;  // keeps the pieces inside the text buffer
@@ -274,7 +275,7 @@ void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
     text[used++] = '.';
     used += write_decimal(text + used, ticks % TICKS_PER_SECOND, 7);
   }
-  bounded_append(text, TIME_TEXT_SIZE, used, suffix);
+  return bounded_append(text, TIME_TEXT_SIZE, used, suffix);
 }
 
 // The year, month and day texts of the day rendered last. The files of a tree mostly share a
@@ -282,6 +283,7 @@ void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
 struct DayTexts {
   uint64_t key;  // the day count plus 1; 0 before the first date
   char pieces[3][12];
+  uint8_t lengths[3];
 };
 DayTexts g_day_texts;
 static_assert(PIECE_YEAR == 0 && PIECE_MONTH == 1 && PIECE_DAY == 2, "the pieces index the texts");
@@ -289,9 +291,11 @@ static_assert(PIECE_YEAR == 0 && PIECE_MONTH == 1 && PIECE_DAY == 2, "the pieces
 const DayTexts& day_texts(uint64_t day) {
   if (g_day_texts.key != day + 1) {
     CalendarDate date = day_to_date(day);
-    write_decimal(g_day_texts.pieces[PIECE_YEAR], date.year, 4);
-    write_decimal(g_day_texts.pieces[PIECE_MONTH], date.month, 2);
-    write_decimal(g_day_texts.pieces[PIECE_DAY], date.day, 2);
+    const unsigned values[3] = {date.year, date.month, date.day};
+    const int digits[3] = {4, 2, 2};
+    for (int piece = PIECE_YEAR; piece <= PIECE_DAY; ++piece)
+      g_day_texts.lengths[piece] = static_cast<uint8_t>(
+          write_decimal(g_day_texts.pieces[piece], values[piece], digits[piece]));
     g_day_texts.key = day + 1;
   }
   return g_day_texts;
@@ -349,12 +353,12 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
 // The stamp, the date in the locale's order and the time of day of a field with slots of its
 // own, as one text: the same text and slots as the pieces emitted one by one, at the cost of one
 // emission.
-void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_text) {
+void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_text,
+                         size_t time_length) {
   const DayTexts& date = day_texts(day);
   int order = g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
   const char* separator = date_separator();
   size_t separator_length = std::strlen(separator);
-  size_t time_length = std::strlen(time_text);
   char text[3 * sizeof date.pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
   if (separator_length > 64 || time_length >= TIME_TEXT_SIZE) {
     emit_field(out.slots[PIECE_STAMP], "%s", "");
@@ -372,7 +376,7 @@ void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_tex
       used += separator_length;
     }
     Piece piece = DATE_ORDERS[order][i];
-    size_t length = std::strlen(date.pieces[piece]);
+    size_t length = date.lengths[piece];
     std::memcpy(text + used, date.pieces[piece], length);
     pieces[1 + i] = {out.slots[piece], static_cast<uint16_t>(used), static_cast<uint16_t>(length)};
     used += length;
@@ -424,8 +428,8 @@ void render_time(int group, char letter, uint64_t filetime) {
   char time_text[TIME_TEXT_SIZE];
   // The locale's date forms (all below the raw ones) of a field's own slots go as one text.
   if (own_slots && !out.bare && g_settings.delta_days == 0 && form >= 0 && form < FORM_RAW) {
-    format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text);
-    emit_calendar_stamp(out, magnitude / FILETIME_DAY, time_text);
+    size_t time_length = format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text);
+    emit_calendar_stamp(out, magnitude / FILETIME_DAY, time_text, time_length);
     return;
   }
   if (own_slots) emit_field(out.slots[PIECE_STAMP], "%s", "");
