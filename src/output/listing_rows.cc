@@ -321,7 +321,16 @@ int extension_length(const char* name, int length) {
   return 0;
 }
 
+// The span of a slot that records the length of its text (every slot but PATH and NAME).
+inline void record_plain_slot(ListingRow* row, int target, uint32_t start, int written) {
+  row->spans[slot_position(target)] = {static_cast<uint16_t>(start), static_cast<int16_t>(written)};
+}
+
 void record_slot(ListingRow* row, int target, uint32_t start, int written) {
+  if (target != PATH && target != NAME) {
+    record_plain_slot(row, target, start, written);
+    return;
+  }
   FieldSpan& span = row->spans[slot_position(target)];
   span.start = static_cast<uint16_t>(start);
   if (target == PATH) {
@@ -348,6 +357,14 @@ void emit_direct(int target, const char* format, va_list args) {
   if (std::strchr(format, '\n')) paging_check(0);
 }
 
+bool empty_text_argument(va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const char* text = va_arg(copy, const char*);
+  va_end(copy);
+  return text[0] == '\0';
+}
+
 void emit_collected(int target, const char* format, va_list args) {
   ListingRow* row = g_open_row ? g_open_row : open_row();
   if (target == DIRECTORY_MARK) {
@@ -359,7 +376,11 @@ void emit_collected(int target, const char* format, va_list args) {
     return;
   }
   uint32_t start = row->write_pos;
-  int written = append_text(row, format, args);
+  int written;
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0' && empty_text_argument(args))
+    written = 0;  // the row's opening emission, an empty path: nothing to write
+  else
+    written = append_text(row, format, args);
   if (target >= 0 && target < SLOT_COUNT) record_slot(row, target, start, written);
   row->write_pos += static_cast<uint32_t>(written);
 }
@@ -460,8 +481,13 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
   uint32_t start = row->write_pos;
   std::memcpy(row->text + start, text, length);
   row->text[start + length] = '\0';
-  for (int i = 0; i < count; ++i)
-    record_slot(row, pieces[i].slot, start + pieces[i].offset, pieces[i].length);
+  for (int i = 0; i < count; ++i) {
+    const TextPiece& piece = pieces[i];
+    if (piece.slot == PATH || piece.slot == NAME)
+      record_slot(row, piece.slot, start + piece.offset, piece.length);
+    else
+      record_plain_slot(row, piece.slot, start + piece.offset, piece.length);
+  }
   row->write_pos += static_cast<uint32_t>(length);
 }
 

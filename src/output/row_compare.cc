@@ -141,10 +141,10 @@ SortKeyRef time_key(const char* text) {
   }
 }
 
-inline int fold_lower(unsigned char c) {
+constexpr int fold_lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
-inline int fold_upper(signed char c) {
+constexpr int fold_upper(signed char c) {
   return (c >= 'a' && c <= 'z') ? c - 32 : c;
 }
 
@@ -490,26 +490,42 @@ inline uint64_t big_endian_word(const uint8_t* bytes) {
   return word;
 }
 
+// The key byte of each character in a name order mode, or SPECIAL_CHARACTER for the characters
+// that the key encodes otherwise: the end of the name, and digits in the numeric mode.
+constexpr uint16_t SPECIAL_CHARACTER = 0x100;
+struct KeyByteTable {
+  uint16_t of[256];
+};
+constexpr KeyByteTable make_key_bytes(bool numeric) {
+  KeyByteTable table = {};
+  for (int c = 0; c < 256; ++c) {
+    bool special = c == 0 || (numeric && c >= '0' && c <= '9');
+    // Signed characters folded to upper case, moved into 0..255 with their order kept; or
+    // folded to lower case as unsigned bytes.
+    int byte = numeric ? fold_upper(static_cast<signed char>(c)) + 128 : fold_lower(c);
+    table.of[c] = special ? SPECIAL_CHARACTER : static_cast<uint16_t>(byte);
+  }
+  return table;
+}
+constexpr KeyByteTable NUMERIC_KEY_BYTES = make_key_bytes(true);
+constexpr KeyByteTable ASCII_KEY_BYTES = make_key_bytes(false);
+
 template <bool NUMERIC>
 int name_key_bytes(const char* text, uint8_t* bytes, int n) {
+  const KeyByteTable& table = NUMERIC ? NUMERIC_KEY_BYTES : ASCII_KEY_BYTES;
   uint32_t i = 0;
   while (n < KEY_BYTES) {
     if (i >= KEY_READ) return -1;
     unsigned char c = static_cast<unsigned char>(text[i]);
+    uint16_t byte = table.of[c];
+    if (byte != SPECIAL_CHARACTER) {
+      bytes[n++] = static_cast<uint8_t>(byte);
+      ++i;
+      continue;
+    }
     if (c == '\0') {
       bytes[n++] = NUMERIC ? 128 : 0;  // a name's end sorts as its signed value
       return n;
-    }
-    if (!NUMERIC) {
-      bytes[n++] = static_cast<uint8_t>(fold_lower(c));
-      ++i;
-      continue;
-    }
-    if (c < '0' || c > '9') {
-      // Signed characters folded to upper case, moved into 0..255 with their order kept.
-      bytes[n++] = static_cast<uint8_t>(fold_upper(static_cast<signed char>(c)) + 128);
-      ++i;
-      continue;
     }
     // A digit run: its length without leading zeros, then its digits.
     while (i < KEY_READ && text[i] == '0') ++i;
