@@ -3,6 +3,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "cmdline/settings.h"
 #include "control/memory.h"
@@ -126,6 +127,57 @@ TieWords plan_tie_words(const TieBreak* tie) {
   return words;
 }
 
+// One counting pass of sort_by_keys: the entries of `from` into `to` by the key byte `shift` bits
+// up in the key's high or low word, starting each byte value at `next`.
+template <bool HIGH>
+void scatter_by_byte(const SortEntry* from, SortEntry* to, uint32_t count, unsigned shift,
+                     uint32_t* next) {
+  for (uint32_t i = 0; i < count; ++i) {
+    unsigned value = static_cast<unsigned>((HIGH ? from[i].high : from[i].low) >> shift) & 0xFF;
+    to[next[value]++] = from[i];
+  }
+}
+
+// Orders the entries by their keys (descending under `reversed`), entries of equal keys in the
+// order they came: one counting pass per key byte that tells entries apart, the least
+// significant first. `buffer` holds `count` entries.
+void sort_by_keys(SortEntry* entries, uint32_t count, SortEntry* buffer, bool reversed) {
+  constexpr int KEY_BYTES = 16;  // bytes 0 to 7 in the low word, 8 to 15 in the high one
+  static uint32_t counts[KEY_BYTES][256];
+  std::memset(counts, 0, sizeof counts);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t low = entries[i].low;
+    uint64_t high = entries[i].high;
+    for (int byte = 0; byte < 8; ++byte) {
+      ++counts[byte][(low >> (8 * byte)) & 0xFF];
+      ++counts[8 + byte][(high >> (8 * byte)) & 0xFF];
+    }
+  }
+  SortEntry* from = entries;
+  SortEntry* to = buffer;
+  for (int byte = 0; byte < KEY_BYTES && count > 0; ++byte) {
+    const uint32_t* tally = counts[byte];
+    bool high = byte >= 8;
+    unsigned shift = 8 * static_cast<unsigned>(byte % 8);
+    // A byte that every entry shares orders nothing.
+    unsigned first = static_cast<unsigned>((high ? from[0].high : from[0].low) >> shift) & 0xFF;
+    if (tally[first] == count) continue;
+    uint32_t next[256];
+    uint32_t at = 0;
+    for (int digit = 0; digit < 256; ++digit) {
+      int value = reversed ? 255 - digit : digit;
+      next[value] = at;
+      at += tally[value];
+    }
+    if (high)
+      scatter_by_byte<true>(from, to, count, shift, next);
+    else
+      scatter_by_byte<false>(from, to, count, shift, next);
+    std::swap(from, to);
+  }
+  if (from != entries) std::memcpy(entries, from, static_cast<size_t>(count) * sizeof *entries);
+}
+
 template <bool ALL_KEYED>
 struct EntrySort {
   const ListingRow* rows;
@@ -220,6 +272,18 @@ struct EntrySort {
     helper.join();
     if (!after(items[half - 1], items[half])) return;
     merge(items, count, half);
+  }
+
+  // The sort when every entry has a key: the keys order the entries in a few counting passes,
+  // then each run of equal keys is ordered by the comparison. `scratch` holds `count` entries.
+  void sort_keyed(SortEntry* items, uint32_t count) const {
+    sort_by_keys(items, count, scratch, reversed);
+    for (uint32_t i = 0; i < count;) {
+      uint32_t j = i + 1;
+      while (j < count && items[j].high == items[i].high && items[j].low == items[i].low) ++j;
+      if (j - i > 1) sort(items + i, j - i);
+      i = j;
+    }
   }
 
   void run(SortEntry* entries, uint32_t count, bool parallel, unsigned levels) const {
@@ -327,12 +391,9 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
                   const OrderKeyPlan* plan, const TieBreak* tie) {
   size_t bytes = static_cast<size_t>(count) * sizeof(SortEntry);
   auto* entries = static_cast<SortEntry*>(counted_alloc(bytes));
-  // Half the entries, and a few more for the halves that are sorted at once.
-  auto* scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + 4 * sizeof(SortEntry)));
   auto* flags = static_cast<uint8_t*>(counted_alloc(count));
-  if (!entries || !scratch || !flags) {
+  if (!entries || !flags) {
     counted_free(entries);
-    counted_free(scratch);
     counted_free(flags);
     return false;
   }
@@ -354,11 +415,25 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
                   keyed ? words.word(keyed, i) : 0};
   }
   bool reversed = plan && plan->reversed;
+  // Keyed entries sort through a buffer of them all; the merge sort needs half the entries, and
+  // a few more for the halves that are sorted at once.
+  SortEntry* scratch = nullptr;
+  if (all_keyed) scratch = static_cast<SortEntry*>(counted_alloc(bytes));
+  bool by_keys = scratch != nullptr;
+  if (!scratch) scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + 4 * sizeof(SortEntry)));
+  if (!scratch) {
+    counted_free(entries);
+    counted_free(flags);
+    return false;
+  }
   // Only a compiled order compares without side effects (traces, messages): it alone may
   // compare on several threads.
   bool parallel = compare == compare_by_compiled_order;
   unsigned levels = parallel ? parallel_levels() : 0;
-  if (all_keyed)
+  if (by_keys)
+    EntrySort<true>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}
+        .sort_keyed(entries, count);
+  else if (all_keyed)
     EntrySort<true>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}.run(
         entries, count, parallel, levels);
   else
