@@ -18,12 +18,13 @@ int sign(int value) {
 }
 
 // Paths that tie, nest, differ in case and in leading zeros, an empty path, and rows without a
-// path slot (nullptr).
+// path slot (nullptr). The last two names differ only in the last byte of their sort keys.
 const char* const PATHS[] = {"C:\\d1\\", "C:\\d01\\",     "C:\\D1\\",  "C:\\d2\\",   "C:\\d10\\",
                              "C:\\",     "C:\\d1\\sub\\", "C:\\a b\\", "C:\\\xE9\\", "",
                              "C:",       "C:\\d1\\x1\\",  nullptr};
-const char* const NAMES[] = {"x.txt", "X.TXT", "file01.txt", "file1.txt", "d1",
-                             "sub",   "n.01",  "N.1",        "a.b [x.y]", "a.b"};
+const char* const NAMES[] = {"x.txt", "X.TXT", "file01.txt", "file1.txt",       "d1",
+                             "sub",   "n.01",  "N.1",        "a.b [x.y]",       "a.b",
+                             "p.b",   "p.a",   "p.c",        "ppppppppppppppb", "ppppppppppppppa"};
 
 class PathRankTest : public RowStoreTest {
  protected:
