@@ -353,21 +353,22 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
 // The stamp, the date in the locale's order and the time of day of a field with slots of its
 // own, as one text: the same text and slots as the pieces emitted one by one, at the cost of one
 // emission.
-void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_text,
-                         size_t time_length) {
+struct StampText {
+  char text[3 * sizeof DayTexts::pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
+  size_t length;
+  TextPiece pieces[5];
+};
+
+// Lays out the stamp text; false when a separator or the time text is too long for it.
+bool make_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_text,
+                         size_t time_length, StampText* stamp) {
   const DayTexts& date = day_texts(day);
   int order = g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
   const char* separator = date_separator();
   size_t separator_length = std::strlen(separator);
-  char text[3 * sizeof date.pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
-  if (separator_length > 64 || time_length >= TIME_TEXT_SIZE) {
-    emit_field(out.slots[PIECE_STAMP], "%s", "");
-    emit_date(out, day, false);
-    emit_separator(out, " ");
-    emit_piece(out, PIECE_TIME, time_text);
-    return;
-  }
-  TextPiece pieces[5];
+  if (separator_length > 64 || time_length >= TIME_TEXT_SIZE) return false;
+  char* text = stamp->text;
+  TextPiece* pieces = stamp->pieces;
   pieces[0] = {out.slots[PIECE_STAMP], 0, 0};
   size_t used = 0;
   for (int i = 0; i < 3; ++i) {
@@ -385,8 +386,103 @@ void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_tex
   std::memcpy(text + used, time_text, time_length);
   pieces[4] = {out.slots[PIECE_TIME], static_cast<uint16_t>(used),
                static_cast<uint16_t>(time_length)};
-  used += time_length;
-  emit_pieces(text, used, pieces, 5);
+  stamp->length = used + time_length;
+  return true;
+}
+
+// Stamps made lately for each time group, by their time, and what they were made from: the files
+// of a folder often share their minute, and then their stamps are alike. Only the plain forms
+// without a weekday are kept; the settings and separators of a stamp are compared (the
+// separators by their texts) only once its time matches.
+constexpr size_t MAX_CACHED_SEPARATOR = 16;
+struct StampForm {
+  bool several;  // several time fields shown
+  int form;
+  int date_order;
+  int accuracy;
+  bool separator_on;
+  char date_separator[MAX_CACHED_SEPARATOR + 1];
+  char time_separator[MAX_CACHED_SEPARATOR + 1];
+};
+struct CachedStamp {
+  bool valid;
+  uint64_t time;  // the local time cut to the shown precision
+  char letter;
+  bool converted;
+  StampForm form;
+  StampText stamp;
+};
+constexpr size_t STAMP_CACHE_SIZE = 16;
+CachedStamp g_stamps[3][STAMP_CACHE_SIZE];
+
+// The form the stamps are made in now; false when stamps are not kept (a weekday, long
+// separators).
+bool current_stamp_form(StampForm* form) {
+  if (g_settings.weekday_style != 0) return false;
+  const char* date = date_separator();
+  const char* time = time_separator();
+  size_t date_length = std::strlen(date);
+  size_t time_length = std::strlen(time);
+  if (date_length > MAX_CACHED_SEPARATOR || time_length > MAX_CACHED_SEPARATOR) return false;
+  *form = {};
+  form->several = g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
+  form->form = g_settings.time_style;
+  form->date_order = g_settings.date_order;
+  form->accuracy = g_settings.time_accuracy;
+  form->separator_on = g_settings.time_separator_on;
+  std::memcpy(form->date_separator, date, date_length);
+  std::memcpy(form->time_separator, time, time_length);
+  return true;
+}
+
+bool same_form(const StampForm& a, const StampForm& b) {
+  return a.several == b.several && a.form == b.form && a.date_order == b.date_order &&
+         a.accuracy == b.accuracy && a.separator_on == b.separator_on &&
+         std::memcmp(a.date_separator, b.date_separator, sizeof a.date_separator) == 0 &&
+         std::memcmp(a.time_separator, b.time_separator, sizeof a.time_separator) == 0;
+}
+
+// The date and time of a field of its own slots in the locale's forms: a stamp made lately when
+// it is alike, else laid out anew.
+void emit_calendar_stamp(const FieldOut& out, int group, uint64_t local, const char* suffix,
+                         char letter, bool converted) {
+  uint64_t unit = g_settings.time_accuracy == ACCURACY_MINUTES    ? TICKS_PER_MINUTE
+                  : g_settings.time_accuracy == ACCURACY_FRACTION ? 1
+                                                                  : TICKS_PER_SECOND;
+  uint64_t time = local / unit;
+  CachedStamp& cached = g_stamps[group][time % STAMP_CACHE_SIZE];
+  StampForm form;
+  bool kept = false;
+  if (cached.valid && cached.time == time && cached.letter == letter &&
+      cached.converted == converted) {
+    kept = current_stamp_form(&form);
+    if (kept && same_form(cached.form, form)) {
+      emit_pieces(cached.stamp.text, cached.stamp.length, cached.stamp.pieces, 5);
+      return;
+    }
+  } else {
+    kept = current_stamp_form(&form);
+  }
+  char time_text[TIME_TEXT_SIZE];
+  size_t time_length = format_time_of_day(local % FILETIME_DAY, suffix, time_text);
+  uint64_t day = local / FILETIME_DAY;
+  StampText& stamp = cached.stamp;
+  cached.valid = false;
+  if (!make_calendar_stamp(out, day, time_text, time_length, &stamp)) {
+    emit_field(out.slots[PIECE_STAMP], "%s", "");
+    emit_date(out, day, false);
+    emit_separator(out, " ");
+    emit_piece(out, PIECE_TIME, time_text);
+    return;
+  }
+  if (kept) {
+    cached.time = time;
+    cached.letter = letter;
+    cached.converted = converted;
+    cached.form = form;
+    cached.valid = true;
+  }
+  emit_pieces(stamp.text, stamp.length, stamp.pieces, 5);
 }
 
 void emit_raw(const FieldOut& out, uint64_t value, const char* suffix) {
@@ -428,8 +524,7 @@ void render_time(int group, char letter, uint64_t filetime) {
   char time_text[TIME_TEXT_SIZE];
   // The locale's date forms (all below the raw ones) of a field's own slots go as one text.
   if (own_slots && !out.bare && g_settings.delta_days == 0 && form >= 0 && form < FORM_RAW) {
-    size_t time_length = format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text);
-    emit_calendar_stamp(out, magnitude / FILETIME_DAY, time_text, time_length);
+    emit_calendar_stamp(out, group, magnitude, suffix, letter, converted);
     return;
   }
   if (own_slots) emit_field(out.slots[PIECE_STAMP], "%s", "");
