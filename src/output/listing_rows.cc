@@ -12,6 +12,7 @@
 #include "diag/stat_timers.h"
 #include "output/listing_flush.h"
 #include "output/listing_totals.h"
+#include "output/padded_text.h"
 #include "output/stream_rows.h"
 #include "platform/limits.h"
 
@@ -195,71 +196,6 @@ void close_row() {
   row->span_count = g_positions_used;
   g_open_row = nullptr;
   ++g_row_count;
-}
-
-// The padded-string formats that most columns use ("%s", "%*s", "%-*s", "%6s", "%-15s", each
-// optionally followed by one blank) are laid out here directly: they dominate the emissions of
-// a large listing and the general formatter costs several times more for them.
-struct PaddedString {
-  const char* text;
-  size_t length;
-  size_t width;
-  bool left;
-  bool blank;
-};
-
-// Widths written into a format stay small; a longer run of digits goes to the formatter.
-constexpr int MAX_FORMAT_WIDTH_DIGITS = 4;
-
-bool read_padded_string(const char* format, va_list args, PaddedString* out) {
-  const char* f = format;
-  if (*f++ != '%') return false;
-  out->left = *f == '-';
-  if (out->left) ++f;
-  bool star = *f == '*';
-  if (star) ++f;
-  int width = 0;
-  for (int digits = 0; !star && *f >= '0' && *f <= '9'; ++digits, ++f) {
-    if (digits == MAX_FORMAT_WIDTH_DIGITS || (digits == 0 && *f == '0')) return false;
-    width = width * 10 + (*f - '0');
-  }
-  if (f[0] != 's') return false;
-  if (f[1] != '\0' && !(f[1] == ' ' && f[2] == '\0')) return false;
-  out->blank = f[1] == ' ';
-  va_list copy;
-  va_copy(copy, args);
-  if (star) width = va_arg(copy, int);
-  out->text = va_arg(copy, const char*);
-  va_end(copy);
-  if (width < 0) {
-    out->left = true;
-    width = -width;
-  }
-  out->width = static_cast<size_t>(width);
-  out->length = std::strlen(out->text);
-  return true;
-}
-
-inline size_t padded_length(const PaddedString& p) {
-  return (p.length > p.width ? p.length : p.width) + (p.blank ? 1 : 0);
-}
-
-inline void write_padded(const PaddedString& p, char* out) {
-  size_t pad = p.width > p.length ? p.width - p.length : 0;
-  if (!p.left && pad) {
-    std::memset(out, ' ', pad);
-    out += pad;
-  }
-  if (p.length) {
-    std::memcpy(out, p.text, p.length);
-    out += p.length;
-  }
-  if (p.left && pad) {
-    std::memset(out, ' ', pad);
-    out += pad;
-  }
-  if (p.blank) *out++ = ' ';
-  *out = '\0';
 }
 
 // Grows the row buffer in steps of 40 bytes until it holds `needed` bytes; the new bytes are

@@ -8,6 +8,7 @@
 #include "cmdline/settings.h"
 #include "control/memory.h"
 #include "output/listing_rows.h"
+#include "output/order_key.h"
 #include "output/path_rank.h"
 #include "output/row_compare.h"
 #include "platform/process.h"
