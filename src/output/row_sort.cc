@@ -387,6 +387,63 @@ bool plan_tie_break(const OrderKeyPlan& plan, const CompiledOrder& order, const 
   return true;
 }
 
+// Makes the sort entries of rows: their keys, flags and tie words.
+struct EntryMaker {
+  const ListingRow* rows;
+  const OrderKeyPlan* plan;
+  const TieWords* words;
+  SortEntry* entries;
+  uint8_t* flags;
+
+  // The entries of rows [begin, end); false when one of them got no key.
+  bool make(uint32_t begin, uint32_t end) const {
+    bool all_keyed = true;
+    for (uint32_t i = begin; i < end; ++i) {
+      OrderKey key = 0;
+      bool complete = false;
+      uint8_t keyed = 0;
+      if (plan && row_order_key(*plan, &rows[i], &key, &complete)) {
+        keyed = KEY_MADE | (complete ? KEY_COMPLETE : 0);
+        if (name_ends_row(&rows[i])) keyed |= NAME_ENDS_ROW;
+        if (path_is_empty(&rows[i])) keyed |= NO_PATH;
+      } else {
+        all_keyed = false;
+      }
+      flags[i] = keyed;
+      entries[i] = {static_cast<uint64_t>(key >> 64), static_cast<uint64_t>(key), i,
+                    keyed ? words->word(keyed, i) : 0};
+    }
+    return all_keyed;
+  }
+};
+
+// The entries of all rows, made in parts on threads of their own where processors are there
+// and the rows are many (each row's entry depends on that row alone); true when every row got a
+// key.
+bool make_entries_at_once(const EntryMaker& maker, uint32_t count) {
+  uint32_t parts = 1u << parallel_levels();
+  if (count < parts * PARALLEL_PART) parts = 1;
+  std::thread helpers[3];
+  bool keyed[4] = {true, true, true, true};
+  uint32_t started = 0;
+  uint32_t part_size = count / parts;
+  for (uint32_t part = 1; part < parts; ++part) {
+    uint32_t begin = part * part_size;
+    uint32_t end = part + 1 == parts ? count : begin + part_size;
+    try {
+      helpers[part - 1] =
+          std::thread([&maker, &keyed, part, begin, end] { keyed[part] = maker.make(begin, end); });
+    } catch (const std::system_error&) {
+      keyed[part] = maker.make(begin, end);
+    }
+    ++started;
+  }
+  keyed[0] = maker.make(0, parts == 1 ? count : part_size);
+  for (uint32_t i = 0; i < started; ++i)
+    if (helpers[i].joinable()) helpers[i].join();
+  return keyed[0] && keyed[1] && keyed[2] && keyed[3];
+}
+
 // The merge sort of entries; false when the memory for them is not available.
 bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const void* context,
                   const OrderKeyPlan* plan, const TieBreak* tie) {
@@ -399,22 +456,9 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
     return false;
   }
   TieWords words = plan_tie_words(tie);
-  bool all_keyed = plan != nullptr;
-  for (uint32_t i = 0; i < count; ++i) {
-    OrderKey key = 0;
-    bool complete = false;
-    uint8_t keyed = 0;
-    if (plan && row_order_key(*plan, &rows[i], &key, &complete)) {
-      keyed = KEY_MADE | (complete ? KEY_COMPLETE : 0);
-      if (name_ends_row(&rows[i])) keyed |= NAME_ENDS_ROW;
-      if (path_is_empty(&rows[i])) keyed |= NO_PATH;
-    } else {
-      all_keyed = false;
-    }
-    flags[i] = keyed;
-    entries[i] = {static_cast<uint64_t>(key >> 64), static_cast<uint64_t>(key), i,
-                  keyed ? words.word(keyed, i) : 0};
-  }
+  EntryMaker maker = {rows, plan, &words, entries, flags};
+  bool every_row_keyed = make_entries_at_once(maker, count);
+  bool all_keyed = plan != nullptr && every_row_keyed;
   bool reversed = plan && plan->reversed;
   // Keyed entries sort through a buffer of them all; the merge sort needs half the entries, and
   // a few more for the halves that are sorted at once.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,34 @@ TEST_F(PathRankTest, KeyedSortKeepsTheExactOrder) {
         EXPECT_EQ(sequences(), expected) << "mode " << mode << " " << order << " " << unkeyed;
       }
     }
+  }
+}
+
+// A listing large enough that its keys are made on threads of their own sorts as the serial
+// comparison does, also when one row of the last part gets no key.
+TEST_F(PathRankTest, LargeKeyedSortsKeepTheExactOrder) {
+  constexpr uint32_t ROWS = 70000;
+  const std::string long_run = "n" + std::string(300, '7');
+  for (bool unkeyed : {false, true}) {
+    std::vector<uint32_t> expected;
+    for (bool keyed_sort : {false, true}) {
+      release_listing_rows();
+      uint32_t state = 12345;
+      for (uint32_t i = 0; i < ROWS; ++i) {
+        state = state * 1103515245u + 12345u;
+        char name[32];
+        std::snprintf(name, sizeof name, "f%u.t%u", (state >> 8) % 5000, (state >> 20) % 3);
+        const char* path = (state >> 4) % 2 ? "C:\\d1\\" : "C:\\d2\\";
+        add(path, unkeyed && i == ROWS - 10 ? long_run.c_str() : name, false);
+      }
+      if (keyed_sort) {
+        sort_rows_by_order(listing_rows(), listing_row_count(), "GNEP");
+      } else {
+        sort_rows_with(listing_rows(), listing_row_count(), by_order_text, "GNEP");
+        expected = sequences();
+      }
+    }
+    EXPECT_EQ(sequences(), expected) << unkeyed;
   }
 }
 
