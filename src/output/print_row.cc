@@ -98,15 +98,18 @@ void print_row(PrintState* state, const ListingRow* row) {
     return;
   }
   if (!row) row = empty_listing_row();
-  RowParts parts;
-  select_row_parts(row, &parts);
   // The colour comes after the line count: the paging prompt and the end at the line limit then
-  // meet the default colour. The line count reads the row's width only on a console's pages.
+  // meet the default colour. The line count reads the row's width only on a console's pages; a
+  // row printed as it stands needs its parts for nothing else.
   bool counts_width = !g_output.redirected && g_output.console_available;
+  bool plain =
+      !state->format && !g_settings.justify_names && !g_settings.bare && !colors_writable();
+  RowParts parts = {"", 0, "", 0};
+  if (counts_width || !plain) select_row_parts(row, &parts);
   paging_check(counts_width ? printed_row_width(row, parts, state->widths) : 0);
   select_row_color(row);
   std::FILE* stream = state->out ? state->out : stdout;
-  if (!state->format && !g_settings.justify_names && !g_settings.bare && !colors_writable()) {
+  if (plain) {
     print_plain_line(stream, row);
   } else {
     TextSink sink = {stream, 0};
