@@ -435,11 +435,23 @@ bool current_stamp_form(StampForm* form) {
   return true;
 }
 
-bool same_form(const StampForm& a, const StampForm& b) {
-  return a.several == b.several && a.form == b.form && a.date_order == b.date_order &&
-         a.accuracy == b.accuracy && a.separator_on == b.separator_on &&
-         std::memcmp(a.date_separator, b.date_separator, sizeof a.date_separator) == 0 &&
-         std::memcmp(a.time_separator, b.time_separator, sizeof a.time_separator) == 0;
+// True when `kept` (at most MAX_CACHED_SEPARATOR characters) is the text `now`.
+bool same_separator(const char* kept, const char* now) {
+  size_t i = 0;
+  for (; i <= MAX_CACHED_SEPARATOR && kept[i] == now[i]; ++i)
+    if (now[i] == '\0') return true;
+  return false;
+}
+
+// True when stamps made in `form` are made alike now.
+bool form_holds(const StampForm& form) {
+  bool several = g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
+  return g_settings.weekday_style == 0 && form.several == several &&
+         form.form == g_settings.time_style && form.date_order == g_settings.date_order &&
+         form.accuracy == g_settings.time_accuracy &&
+         form.separator_on == g_settings.time_separator_on &&
+         same_separator(form.date_separator, date_separator()) &&
+         same_separator(form.time_separator, time_separator());
 }
 
 // The date and time of a field of its own slots in the locale's forms: a stamp made lately when
@@ -451,18 +463,13 @@ void emit_calendar_stamp(const FieldOut& out, int group, uint64_t local, const c
                                                                   : TICKS_PER_SECOND;
   uint64_t time = local / unit;
   CachedStamp& cached = g_stamps[group][time % STAMP_CACHE_SIZE];
-  StampForm form;
-  bool kept = false;
   if (cached.valid && cached.time == time && cached.letter == letter &&
-      cached.converted == converted) {
-    kept = current_stamp_form(&form);
-    if (kept && same_form(cached.form, form)) {
-      emit_pieces(cached.stamp.text, cached.stamp.length, cached.stamp.pieces, 5);
-      return;
-    }
-  } else {
-    kept = current_stamp_form(&form);
+      cached.converted == converted && form_holds(cached.form)) {
+    emit_pieces(cached.stamp.text, cached.stamp.length, cached.stamp.pieces, 5);
+    return;
   }
+  StampForm form;
+  bool kept = current_stamp_form(&form);
   char time_text[TIME_TEXT_SIZE];
   size_t time_length = format_time_of_day(local % FILETIME_DAY, suffix, time_text);
   uint64_t day = local / FILETIME_DAY;
