@@ -11,6 +11,7 @@
 #include "cmdline/settings.h"
 #include "cmdline/sort_order.h"
 #include "output/listing_rows.h"
+#include "output/order_key.h"
 #include "output/row_compare.h"
 #include "output/row_sort.h"
 

@@ -22,8 +22,11 @@ FILE* message_stream() {
 // stream's default of one file-system block: a long listing then needs a sixteenth of the writes.
 constexpr size_t REDIRECTED_BUFFER_SIZE = 64 * 1024;
 
+// The buffer is the program's own: given no buffer, the C library keeps its block-sized one
+// whatever size is asked for.
 static void enlarge_output_buffer() {
-  std::setvbuf(stdout, nullptr, _IOFBF, REDIRECTED_BUFFER_SIZE);
+  static char buffer[REDIRECTED_BUFFER_SIZE];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void init_output_streams() {

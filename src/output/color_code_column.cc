@@ -73,7 +73,8 @@ void emit_color_code_column(uint16_t color) {
 }
 
 void select_row_color(const ListingRow* row) {
-  if (!row || row_text_length(row) == 0) return;
+  // Without colours there is nothing to choose.
+  if (!row || row_text_length(row) == 0 || !colors_writable()) return;
   uint16_t color = printed_row_color(row);
   std::lock_guard<std::mutex> hold(console_lock);
   set_color(color);

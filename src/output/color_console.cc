@@ -30,10 +30,6 @@ bool terminal_start_colour(uint16_t attributes) {
 
 // False when no colour can be written at all in this run: colouring off, no colour table, or
 // output redirected without ANSI mode.
-bool colors_writable() {
-  if (g_settings.color_disabled || color_table_empty()) return false;
-  return !g_output.redirected || g_settings.ansi_colors;
-}
 
 // The ANSI sequence of every attribute byte, made once at compile time: every coloured row
 // writes two of them.
@@ -97,6 +93,11 @@ bool restore_allowed() {
 }
 
 }  // namespace
+
+bool colors_writable() {
+  if (g_settings.color_disabled || color_table_empty()) return false;
+  return !g_output.redirected || g_settings.ansi_colors;
+}
 
 size_t ansi_color_sequence(uint16_t attributes, char* out, size_t size) {
   const AnsiSequence& sequence = ANSI_SEQUENCES.of[attributes & 0xFF];

@@ -10,6 +10,9 @@
 // start), the colour is COLOR_UNSET, or the last colour restore has been made (Ctrl-C). Takes no
 // lock: callers outside the direct row emission hold the console lock.
 void set_color(uint16_t attributes);
+// Whether colour changes reach the output at all: colours are on, the colour table holds
+// something, and the output is a console or ANSI sequences are asked for.
+bool colors_writable();
 // Under the console lock: puts the default colour back when ANSI mode is on, or when a restore
 // is due, output is not redirected and the console is available.
 void reset_color();

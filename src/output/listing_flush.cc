@@ -90,8 +90,9 @@ void trim_size_column(ListingRow* row, int k) {
   int length = size->length - k;
   while (length > 0 && at[length - 1] == ' ') --length;
   size->length = static_cast<int16_t>(length);
+  FieldSpan* spans = row_spans_to_change(row);
   for (uint32_t i = 0; i < row->span_count; ++i) {
-    FieldSpan& span = row->spans[i];
+    FieldSpan& span = spans[i];
     if (span.start != EMPTY_SPAN && span.start > start) span.start -= static_cast<uint16_t>(k);
   }
 }
@@ -200,7 +201,12 @@ void print_rows(PrintState* state) {
   ListingRow* rows = listing_rows();
   uint32_t count = listing_row_count();
   if (!wide_output()) {
-    for (uint32_t i = 0; i < count; ++i) print_row(state, &rows[i]);
+    // Sorted rows read their texts all over the text arena: each is asked for a few rows early.
+    constexpr uint32_t TEXT_LOOKAHEAD = 8;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (i + TEXT_LOOKAHEAD < count) __builtin_prefetch(rows[i + TEXT_LOOKAHEAD].text);
+      print_row(state, &rows[i]);
+    }
     return;
   }
   uint64_t positions = static_cast<uint64_t>(state->layout.lines) * state->layout.columns;

@@ -1,5 +1,6 @@
 #include "output/listing_rows.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "diag/stat_timers.h"
 #include "output/listing_flush.h"
 #include "output/listing_totals.h"
+#include "output/padded_text.h"
 #include "output/stream_rows.h"
 #include "platform/limits.h"
 
@@ -62,10 +64,14 @@ ArenaBlock* g_arena = nullptr;
 // A row before its first emission: zero facts, copied into each new row.
 constexpr ListingRow FRESH_ROW = {};
 
-// The position of a slot's span, given to the slot when a row first fills it.
+// The position of a slot's span, given to the slot when a row first fills it. The open row
+// holds the positions in use when it opened, emptied; a position given later starts empty.
 uint8_t slot_position(int slot) {
   uint8_t& position = g_slot_positions[slot];
-  if (position == 0) position = ++g_positions_used;
+  if (position == 0) {
+    position = ++g_positions_used;
+    g_scratch_spans[position - 1] = EMPTY_FIELD;
+  }
   return static_cast<uint8_t>(position - 1);
 }
 
@@ -87,7 +93,8 @@ ListingRow* open_row() {
   row->text = g_scratch;
   row->text[0] = '\0';
   row->capacity = g_scratch_capacity;
-  for (FieldSpan& span : g_scratch_spans) span = EMPTY_FIELD;
+  // Only the positions in use are ever read: a slot without one reads as empty.
+  std::fill_n(g_scratch_spans, g_positions_used, EMPTY_FIELD);
   row->spans = g_scratch_spans;
   row->span_count = SLOT_COUNT;
   row->sequence = g_row_count;
@@ -112,7 +119,7 @@ void close_stamps(ListingRow* row) {
 }
 
 // Room for `size` bytes in the text arena, at a multiple of `alignment` (a power of two).
-char* arena_take(size_t size, size_t alignment = 1) {
+inline char* arena_take(size_t size, size_t alignment = 1) {
   if (g_arena != nullptr) g_arena->used = (g_arena->used + alignment - 1) & ~(alignment - 1);
   if (g_arena == nullptr || g_arena->size < g_arena->used + size) {
     size_t room = size > ARENA_BLOCK ? size : ARENA_BLOCK;
@@ -134,83 +141,66 @@ void release_arena() {
   }
 }
 
+// The span layouts of recently closed rows, by a hash of their bytes: a row whose spans equal
+// one of them shares its copy in the arena. Columns of fixed width and names of one length give
+// the rows of a listing few layouts.
+struct SpanLayout {
+  const FieldSpan* spans;
+  uint8_t count;
+};
+constexpr size_t LAYOUT_CACHE_SIZE = 256;
+SpanLayout g_layouts[LAYOUT_CACHE_SIZE];
+
+size_t layout_hash(const FieldSpan* spans, uint8_t count) {
+  uint64_t hash = 0x9E3779B97F4A7C15u * (count + 1u);
+  for (uint8_t i = 0; i < count; ++i) {
+    uint32_t word;
+    std::memcpy(&word, &spans[i], sizeof word);
+    hash = (hash ^ word) * 0x100000001B3u;
+  }
+  return static_cast<size_t>(hash >> 40) % LAYOUT_CACHE_SIZE;
+}
+
+inline bool same_layout(const SpanLayout& layout, const FieldSpan* spans, uint8_t count) {
+  static_assert(sizeof(FieldSpan) == 4, "spans without padding compare by their bytes");
+  return layout.spans && layout.count == count &&
+         std::memcmp(layout.spans, spans, count * sizeof(FieldSpan)) == 0;
+}
+
+// The arena's copy of the open row's spans: the last row's layout, one seen lately, or a new
+// copy that later rows may share.
+SpanLayout g_last_layout = {nullptr, 0};
+const FieldSpan* shared_layout(size_t span_bytes) {
+  if (same_layout(g_last_layout, g_scratch_spans, g_positions_used)) return g_last_layout.spans;
+  SpanLayout& layout = g_layouts[layout_hash(g_scratch_spans, g_positions_used)];
+  if (!same_layout(layout, g_scratch_spans, g_positions_used)) {
+    auto* spans = reinterpret_cast<FieldSpan*>(arena_take(span_bytes, alignof(FieldSpan)));
+    std::memcpy(spans, g_scratch_spans, span_bytes);
+    layout = {spans, g_positions_used};
+  }
+  g_last_layout = layout;
+  return layout.spans;
+}
+
 void close_row() {
   ListingRow* row = g_open_row;
   close_stamps(row);
-  uint32_t size = row->write_pos + 1;
+  uint32_t size = row->write_pos + 1u;
+  size_t span_bytes = g_positions_used * sizeof(FieldSpan);
+  row->spans = const_cast<FieldSpan*>(shared_layout(span_bytes));
+  row->shares_spans = 1;
   char* text = arena_take(size);
   std::memcpy(text, row->text, size);
   row->text = text;
-  row->capacity = size;
-  size_t span_bytes = g_positions_used * sizeof(FieldSpan);
-  auto* spans = reinterpret_cast<FieldSpan*>(arena_take(span_bytes, alignof(FieldSpan)));
-  std::memcpy(spans, g_scratch_spans, span_bytes);
-  row->spans = spans;
+  row->capacity = static_cast<uint16_t>(size);
   row->span_count = g_positions_used;
   g_open_row = nullptr;
   ++g_row_count;
 }
 
-// The padded-string formats that most columns use ("%s", "%*s", "%-*s", each optionally followed
-// by one blank) are laid out here directly: they dominate the emissions of a large listing and
-// the general formatter costs several times more for them.
-struct PaddedString {
-  const char* text;
-  size_t length;
-  size_t width;
-  bool left;
-  bool blank;
-};
-
-bool read_padded_string(const char* format, va_list args, PaddedString* out) {
-  const char* f = format;
-  if (*f++ != '%') return false;
-  out->left = *f == '-';
-  if (out->left) ++f;
-  bool star = *f == '*';
-  if (star) ++f;
-  if (f[0] != 's') return false;
-  if (f[1] != '\0' && !(f[1] == ' ' && f[2] == '\0')) return false;
-  if (out->left && !star) return false;
-  out->blank = f[1] == ' ';
-  va_list copy;
-  va_copy(copy, args);
-  int width = star ? va_arg(copy, int) : 0;
-  out->text = va_arg(copy, const char*);
-  va_end(copy);
-  if (width < 0) {
-    out->left = true;
-    width = -width;
-  }
-  out->width = static_cast<size_t>(width);
-  out->length = std::strlen(out->text);
-  return true;
-}
-
-size_t padded_length(const PaddedString& p) {
-  return (p.length > p.width ? p.length : p.width) + (p.blank ? 1 : 0);
-}
-
-void write_padded(const PaddedString& p, char* out) {
-  size_t pad = p.width > p.length ? p.width - p.length : 0;
-  if (!p.left) {
-    std::memset(out, ' ', pad);
-    out += pad;
-  }
-  std::memcpy(out, p.text, p.length);
-  out += p.length;
-  if (p.left) {
-    std::memset(out, ' ', pad);
-    out += pad;
-  }
-  if (p.blank) *out++ = ' ';
-  *out = '\0';
-}
-
 // Grows the row buffer in steps of 40 bytes until it holds `needed` bytes; the new bytes are
 // zero-filled.
-void grow_text(ListingRow* row, uint32_t needed) {
-  if (needed <= row->capacity) return;
+[[gnu::noinline]] void grow_buffer(ListingRow* row, uint32_t needed) {
   uint32_t capacity = row->capacity;
   while (capacity < needed) capacity += BUFFER_STEP;
   if (capacity > MAX_ROW_TEXT + 1) capacity = MAX_ROW_TEXT + 1;
@@ -224,29 +214,20 @@ void grow_text(ListingRow* row, uint32_t needed) {
   g_scratch_capacity = capacity;
 }
 
+inline void grow_text(ListingRow* row, uint32_t needed) {
+  if (needed > row->capacity) grow_buffer(row, needed);
+}
+
 // Formats into the row at its write position, growing the buffer by steps until the text fits.
 int append_text(ListingRow* row, const char* format, va_list args) {
-  if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
-    // A plain text, the most common emission of all (every piece of a time, every name).
-    va_list copy;
-    va_copy(copy, args);
-    const char* text = va_arg(copy, const char*);
-    va_end(copy);
-    size_t length = std::strlen(text);
+  PaddedString padded;
+  if (read_padded_string(format, args, &padded)) {
+    size_t length = padded_length(padded);
     size_t needed = row->write_pos + length + 1;
     if (needed <= MAX_ROW_TEXT + 1) {
       grow_text(row, static_cast<uint32_t>(needed));
-      std::memcpy(row->text + row->write_pos, text, length + 1);
-      return static_cast<int>(length);
-    }
-  }
-  PaddedString padded;
-  if (read_padded_string(format, args, &padded)) {
-    size_t needed = row->write_pos + padded_length(padded) + 1;
-    if (needed <= MAX_ROW_TEXT + 1) {
-      grow_text(row, static_cast<uint32_t>(needed));
       write_padded(padded, row->text + row->write_pos);
-      return static_cast<int>(padded_length(padded));
+      return static_cast<int>(length);
     }
   }
   for (;;) {
@@ -276,7 +257,16 @@ int extension_length(const char* name, int length) {
   return 0;
 }
 
+// The span of a slot that records the length of its text (every slot but PATH and NAME).
+inline void record_plain_slot(ListingRow* row, int target, uint32_t start, int written) {
+  row->spans[slot_position(target)] = {static_cast<uint16_t>(start), static_cast<int16_t>(written)};
+}
+
 void record_slot(ListingRow* row, int target, uint32_t start, int written) {
+  if (target != PATH && target != NAME) {
+    record_plain_slot(row, target, start, written);
+    return;
+  }
   FieldSpan& span = row->spans[slot_position(target)];
   span.start = static_cast<uint16_t>(start);
   if (target == PATH) {
@@ -303,6 +293,14 @@ void emit_direct(int target, const char* format, va_list args) {
   if (std::strchr(format, '\n')) paging_check(0);
 }
 
+bool empty_text_argument(va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const char* text = va_arg(copy, const char*);
+  va_end(copy);
+  return text[0] == '\0';
+}
+
 void emit_collected(int target, const char* format, va_list args) {
   ListingRow* row = g_open_row ? g_open_row : open_row();
   if (target == DIRECTORY_MARK) {
@@ -314,7 +312,11 @@ void emit_collected(int target, const char* format, va_list args) {
     return;
   }
   uint32_t start = row->write_pos;
-  int written = append_text(row, format, args);
+  int written;
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0' && empty_text_argument(args))
+    written = 0;  // the row's opening emission, an empty path: nothing to write
+  else
+    written = append_text(row, format, args);
   if (target >= 0 && target < SLOT_COUNT) record_slot(row, target, start, written);
   row->write_pos += static_cast<uint32_t>(written);
 }
@@ -415,9 +417,23 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
   uint32_t start = row->write_pos;
   std::memcpy(row->text + start, text, length);
   row->text[start + length] = '\0';
-  for (int i = 0; i < count; ++i)
-    record_slot(row, pieces[i].slot, start + pieces[i].offset, pieces[i].length);
+  for (int i = 0; i < count; ++i) {
+    const TextPiece& piece = pieces[i];
+    if (piece.slot == PATH || piece.slot == NAME)
+      record_slot(row, piece.slot, start + piece.offset, piece.length);
+    else
+      record_plain_slot(row, piece.slot, start + piece.offset, piece.length);
+  }
   row->write_pos += static_cast<uint32_t>(length);
+}
+
+FieldSpan* copy_shared_spans(ListingRow* row) {
+  size_t span_bytes = row->span_count * sizeof(FieldSpan);
+  auto* spans = reinterpret_cast<FieldSpan*>(arena_take(span_bytes, alignof(FieldSpan)));
+  if (span_bytes) std::memcpy(spans, row->spans, span_bytes);
+  row->spans = spans;
+  row->shares_spans = 0;
+  return spans;
 }
 
 ListingRow* current_row() {
@@ -470,6 +486,8 @@ void release_listing_rows() {
   // Parent snapshots of stream rows hold copies of their file rows' texts: released once each.
   release_row_snapshots();
   release_arena();
+  for (SpanLayout& layout : g_layouts) layout = {nullptr, 0};
+  g_last_layout = {nullptr, 0};
   counted_free(g_scratch);
   g_scratch = nullptr;
   g_scratch_capacity = 0;

@@ -61,28 +61,33 @@ struct FieldSpan {
 constexpr uint16_t EMPTY_SPAN = 0xFFFF;
 // Row texts are addressed by 16-bit offsets: a row never grows beyond this many characters.
 constexpr uint32_t MAX_ROW_TEXT = 0xFFFE;
+static_assert(MAX_ROW_TEXT + 1 <= 0xFFFF, "a row's capacity fits its 16-bit field");
 
 // A row keeps the spans of the slots that the rows of the run fill, in the order the run first
 // filled them (`g_slot_positions`): a slot that no row filled takes no room in any row, and a row
-// closed before some slot was first filled holds fewer spans than the rows after it.
+// closed before some slot was first filled holds fewer spans than the rows after it. Rows whose
+// spans are alike (the same columns, names of one length) share one copy of them
+// (`shares_spans`); row_spans_to_change gives a row its own copy before they change.
 struct ListingRow {
   char* text;
-  FieldSpan* spans;  // `span_count` spans, indexed by the slots' positions
-  uint32_t capacity;
-  uint32_t write_pos;
-  uint32_t sequence;
-  uint8_t span_count;
-  uint8_t is_directory;
-  uint8_t is_compressed;
+  FieldSpan* spans;    // `span_count` spans, indexed by the slots' positions
   ListingRow* parent;  // stream rows: a snapshot of the owning file's row
   uint64_t access_time;
   uint64_t creation_time;
   uint64_t write_time;
   uint64_t size;
   uint64_t compressed_size;
+  uint32_t sequence;
   uint32_t attributes;
+  uint16_t capacity;  // at most MAX_ROW_TEXT + 1
+  uint16_t write_pos;
   uint16_t color;  // ROW_COLOR_CHOSEN | the entry's colour once the walk chose it; 0: not chosen
+  uint8_t span_count;
+  uint8_t is_directory : 1;
+  uint8_t is_compressed : 1;
+  uint8_t shares_spans : 1;
 };
+static_assert(sizeof(void*) != 8 || sizeof(ListingRow) == 80, "a row record takes 80 bytes");
 
 // The position of each slot's span in the rows plus 1, or 0 for a slot that no row filled yet.
 extern uint8_t g_slot_positions[SLOT_COUNT];
@@ -94,10 +99,16 @@ inline const FieldSpan& row_span(const ListingRow* row, int slot) {
   auto position = static_cast<uint8_t>(g_slot_positions[slot] - 1);  // 0xFF for none
   return position < row->span_count ? row->spans[position] : EMPTY_FIELD;
 }
+// The spans of a row, to change them: a row that shares its spans with others gets its own
+// copy first.
+FieldSpan* copy_shared_spans(ListingRow* row);
+inline FieldSpan* row_spans_to_change(ListingRow* row) {
+  return row->shares_spans ? copy_shared_spans(row) : row->spans;
+}
 // The span of a slot that the row holds, to change it; nullptr when the row holds none.
 inline FieldSpan* row_span_to_change(ListingRow* row, int slot) {
   auto position = static_cast<uint8_t>(g_slot_positions[slot] - 1);
-  return position < row->span_count ? &row->spans[position] : nullptr;
+  return position < row->span_count ? &row_spans_to_change(row)[position] : nullptr;
 }
 
 // Emits formatted text into `target` of the open row (collecting mode) or prints it (direct

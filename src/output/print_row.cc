@@ -1,5 +1,6 @@
 #include "output/print_row.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "cmdline/settings.h"
@@ -29,6 +30,20 @@ bool short_name_part(const ListingRow* row, RowParts* parts) {
   parts->name = text;
   parts->name_length = static_cast<int>(blank - text);
   return true;
+}
+
+// A row printed as it stands, with no colour around it: its text and the line end in one write.
+void print_plain_line(std::FILE* stream, const ListingRow* row) {
+  char line[512];
+  size_t length = row_text_length(row);
+  if (length >= sizeof line) {
+    std::fwrite(row->text, 1, length, stream);
+    std::fputc('\n', stream);
+    return;
+  }
+  std::memcpy(line, row->text, length);
+  line[length] = '\n';
+  std::fwrite(line, 1, length + 1, stream);
 }
 
 }  // namespace
@@ -83,15 +98,24 @@ void print_row(PrintState* state, const ListingRow* row) {
     return;
   }
   if (!row) row = empty_listing_row();
-  RowParts parts;
-  select_row_parts(row, &parts);
   // The colour comes after the line count: the paging prompt and the end at the line limit then
-  // meet the default colour.
-  paging_check(printed_row_width(row, parts, state->widths));
+  // meet the default colour. The line count reads the row's width only on a console's pages; a
+  // row printed as it stands needs its parts for nothing else.
+  bool counts_width = !g_output.redirected && g_output.console_available;
+  bool plain =
+      !state->format && !g_settings.justify_names && !g_settings.bare && !colors_writable();
+  RowParts parts = {"", 0, "", 0};
+  if (counts_width || !plain) select_row_parts(row, &parts);
+  paging_check(counts_width ? printed_row_width(row, parts, state->widths) : 0);
   select_row_color(row);
-  TextSink sink = {state->out ? state->out : stdout, 0};
-  format_row(&sink, row, parts, state->widths, state->format);
-  reset_color();
-  sink_text(&sink, "\n", 1);
+  std::FILE* stream = state->out ? state->out : stdout;
+  if (plain) {
+    print_plain_line(stream, row);
+  } else {
+    TextSink sink = {stream, 0};
+    format_row(&sink, row, parts, state->widths, state->format);
+    reset_color();
+    sink_text(&sink, "\n", 1);
+  }
   state->column = 0;
 }

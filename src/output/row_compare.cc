@@ -140,13 +140,6 @@ SortKeyRef time_key(const char* text) {
   }
 }
 
-inline int fold_lower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-inline int fold_upper(signed char c) {
-  return (c >= 'a' && c <= 'z') ? c - 32 : c;
-}
-
 // Case-insensitive comparison folding to lower case, bytes above 127 unsigned.
 int compare_text(const char* a, const char* b, uint32_t bound) {
   for (uint32_t i = 0; i < bound; ++i) {
@@ -449,71 +442,6 @@ int compare_rows_compiled(const CompiledOrder& order, const ListingRow* left,
   return 0;
 }
 
-OrderKeyPlan plan_order_keys(const char* order) {
-  OrderKeyPlan plan = {false, false, false, g_settings.name_order_mode};
-  if (g_settings.trace || (plan.mode != 0 && plan.mode != 1)) return plan;
-  const char* p = order;
-  if (*p == 'R') {
-    plan.reversed = true;
-    ++p;
-  }
-  if (*p == 'G') {
-    plan.folders_first = true;
-    ++p;
-  }
-  plan.usable = *p == 'N';
-  return plan;
-}
-
 int compare_rows_on_key(uint8_t key, const ListingRow* left, const ListingRow* right) {
   return compare_by_rule(KEY_RULES[key], left, right);
-}
-
-bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key, bool* complete) {
-  if (complete) *complete = false;
-  // Keys read at most the first KEY_READ characters of a name, well inside its bound, so that
-  // they never depend on where a comparison would have stopped.
-  constexpr uint32_t KEY_READ = 256;
-  constexpr uint8_t DIGIT_RUN = '0' + 128;  // between the encodings of "/" and ":"
-  const FieldSpan& span = row_span(row, NAME);
-  if (!plan.usable || row->parent || span.start == EMPTY_SPAN) return false;
-  if (static_cast<uint32_t>(span.length) < KEY_READ + 16) return false;
-  const char* text = row->text + span.start;
-  constexpr int KEY_BYTES = sizeof(OrderKey);
-  uint8_t bytes[KEY_BYTES] = {};
-  int n = 0;
-  if (plan.folders_first) bytes[n++] = row->is_directory ? 0 : 1;
-  uint32_t i = 0;
-  while (n < KEY_BYTES) {
-    if (i >= KEY_READ) return false;
-    char c = text[i];
-    if (c == '\0') {
-      bytes[n++] = plan.mode == 0 ? 0 : 128;  // a name's end sorts as its signed value
-      if (complete) *complete = true;
-      break;
-    }
-    if (plan.mode == 0) {
-      bytes[n++] = static_cast<uint8_t>(fold_lower(static_cast<unsigned char>(c)));
-      ++i;
-      continue;
-    }
-    if (!is_digit_of(c, false)) {
-      // Signed characters folded to upper case, moved into 0..255 with their order kept.
-      bytes[n++] = static_cast<uint8_t>(fold_upper(static_cast<signed char>(c)) + 128);
-      ++i;
-      continue;
-    }
-    // A digit run: its length without leading zeros, then its digits.
-    while (i < KEY_READ && text[i] == '0') ++i;
-    uint32_t end = run_end(text, i, KEY_READ, false);
-    if (end >= KEY_READ) return false;
-    bytes[n++] = DIGIT_RUN;
-    if (n < KEY_BYTES) bytes[n++] = static_cast<uint8_t>(end - i);
-    for (uint32_t k = i; k < end && n < KEY_BYTES; ++k) bytes[n++] = static_cast<uint8_t>(text[k]);
-    i = end;
-  }
-  OrderKey value = 0;
-  for (uint8_t b : bytes) value = value << 8 | b;
-  *key = value;
-  return true;
 }

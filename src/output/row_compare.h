@@ -59,6 +59,15 @@ struct SortKeyRef {
 // Reads the key that begins at `text` (not at its end, not at a prefix "-", "R" or "U").
 SortKeyRef match_sort_key(const char* text);
 
+// The case folds of the comparisons: text keys fold to lower case as unsigned bytes, names in the
+// numeric modes to upper case as signed characters.
+constexpr int fold_lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+constexpr int fold_upper(signed char c) {
+  return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+
 // Compares the names `a` and `b` over at most `bound` characters in a name order mode
 // (0 ASCII, 1 numeric, 2 numbers only, 3 hexadecimal, 4 only hexadecimal). Returns the
 // difference of the first unequal characters, 1 or -1 for digit runs of different length,
@@ -94,26 +103,6 @@ CompiledOrder compile_order(const char* order);
 // compare_rows_by with the order it was compiled from.
 int compare_rows_compiled(const CompiledOrder& order, const ListingRow* left,
                           const ListingRow* right);
-
-// A shortcut for sorting by the orders that begin, after an optional R, with N or GN in the
-// ASCII or numeric name mode: each row gets a 128-bit key from its folder mark and the start of
-// its name, such that two rows whose keys differ compare as their keys do (the other way round
-// under R). Equal keys decide nothing. Not usable while tracing.
-struct OrderKeyPlan {
-  bool usable;
-  bool reversed;       // the order begins with R
-  bool folders_first;  // G before N
-  int mode;            // the name order mode
-};
-OrderKeyPlan plan_order_keys(const char* order);
-
-// The key of a row under a usable plan; false when the row has none (a stream row, a short
-// comparison bound, a name whose start is too long to encode). `complete`, when given, is set
-// to whether the key encodes the whole name to its end: two rows with equal complete keys
-// compare equal on the folder mark and the name, the keys that the plan covers.
-__extension__ typedef unsigned __int128 OrderKey;
-bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key,
-                   bool* complete = nullptr);
 
 // Compares two rows that are not stream rows by one key (a SortKeyId of a compiled step),
 // without the step's negation.

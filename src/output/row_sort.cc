@@ -3,10 +3,12 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "cmdline/settings.h"
 #include "control/memory.h"
 #include "output/listing_rows.h"
+#include "output/order_key.h"
 #include "output/path_rank.h"
 #include "output/row_compare.h"
 #include "platform/process.h"
@@ -17,16 +19,20 @@ constexpr uint32_t INSERTION_RUN = 12;
 // A part of a sort that is worth a thread of its own.
 constexpr uint32_t PARALLEL_PART = 16384;
 
-// One row in the sort: its index and, for the orders that have one, its key.
+// One row in the sort: its key (for the orders that have one) as two words, the most
+// significant first, its index, and its tie word. The facts about each row's key that only
+// equal keys read lie apart, in one byte per row (KEY_* flags).
 struct SortEntry {
-  OrderKey key;
+  uint64_t high;
+  uint64_t low;
   uint32_t row;
-  uint32_t keyed;  // KEY_* flags
+  uint32_t tie;  // see TieWords; 0: equal keys go to the full comparison
 };
-constexpr uint32_t KEY_MADE = 1;
-constexpr uint32_t KEY_COMPLETE = 2;   // the key holds the whole name
-constexpr uint32_t NAME_ENDS_ROW = 4;  // nothing follows the name in the row text
-constexpr uint32_t NO_PATH = 8;        // the path key reads the name: no path text before it
+static_assert(sizeof(SortEntry) == 24, "a sort entry takes three words");
+constexpr uint8_t KEY_MADE = 1;
+constexpr uint8_t KEY_COMPLETE = 2;   // the key holds the whole name
+constexpr uint8_t NAME_ENDS_ROW = 4;  // nothing follows the name in the row text
+constexpr uint8_t NO_PATH = 8;        // the path key reads the name: no path text before it
 
 // True when the row's text ends with its name, so that its extension is the end of the text.
 bool name_ends_row(const ListingRow* row) {
@@ -54,11 +60,13 @@ struct TieBreak {
   bool ranked;
   PathRanks ranks;
 
-  int compare(const ListingRow* rows, const SortEntry& x, const SortEntry& y) const {
+  int compare(const ListingRow* rows, const uint8_t* flags, const SortEntry& x,
+              const SortEntry& y) const {
     uint32_t a = x.row;
     uint32_t b = y.row;
-    bool names_end_rows = x.keyed & y.keyed & NAME_ENDS_ROW;
-    bool no_paths = x.keyed & y.keyed & NO_PATH;
+    uint8_t both = flags[a] & flags[b];
+    bool names_end_rows = both & NAME_ENDS_ROW;
+    bool no_paths = both & NO_PATH;
     for (int i = from; i < order->count; ++i) {
       const CompiledOrder::Step& step = order->steps[i];
       if (step.key == SORT_KEY_EXTENSION && names_end_rows) continue;
@@ -72,24 +80,135 @@ struct TieBreak {
   }
 };
 
+// What the tie break of two rows with equal complete keys comes to, made once per row when the
+// steps after the name are an optional extension step and then a path step (or nothing). The
+// top byte of a tie word is its class: TIE_SETTLED when the tie break skips every step that
+// remains (the extension because the name ends the row, the path because the row shows none,
+// and nothing follows), so two such rows are equal; otherwise the depth of the row's ranked
+// path, with the path's rank below it, so that two rows of one depth and different ranks are
+// ordered by their ranks as the path step orders them. Rows of different classes, and rows of
+// one depth and one rank, go to the tie break itself.
+constexpr uint32_t TIE_SETTLED = 0xFFu << 24;
+constexpr uint32_t TIE_RANK_LIMIT = 1u << 24;
+struct TieWords {
+  bool on;
+  bool extension_first;  // an extension step precedes the path step
+  bool path_step;
+  bool path_last;  // nothing follows the path step
+  bool path_negated;
+  const TieBreak* tie;
+
+  uint32_t word(uint8_t flags, uint32_t row) const {
+    if (!on || !(flags & KEY_COMPLETE)) return 0;
+    if (extension_first && !(flags & NAME_ENDS_ROW)) return 0;
+    if (!path_step) return TIE_SETTLED;
+    if (flags & NO_PATH) return path_last ? TIE_SETTLED : 0;
+    if (!tie->ranked) return 0;
+    uint32_t depth = tie->ranks.depth[row];
+    uint32_t rank = tie->ranks.rank[row];
+    if (depth == 0 || depth >= 0xFF || rank >= TIE_RANK_LIMIT) return 0;
+    return depth << 24 | rank;
+  }
+};
+
+TieWords plan_tie_words(const TieBreak* tie) {
+  TieWords words = {false, false, false, false, false, tie};
+  if (!tie) return words;
+  const CompiledOrder& order = *tie->order;
+  int i = tie->from;
+  words.extension_first = i < order.count && order.steps[i].key == SORT_KEY_EXTENSION;
+  if (words.extension_first) ++i;
+  if (i < order.count) {
+    if (order.steps[i].key != SORT_KEY_PATH) return words;
+    words.path_step = true;
+    words.path_negated = order.steps[i].negate;
+    words.path_last = i + 1 == order.count;
+  }
+  words.on = true;
+  return words;
+}
+
+// One counting pass of sort_by_keys: the entries of `from` into `to` by the key byte `shift` bits
+// up in the key's high or low word, starting each byte value at `next`.
+template <bool HIGH>
+void scatter_by_byte(const SortEntry* from, SortEntry* to, uint32_t count, unsigned shift,
+                     uint32_t* next) {
+  for (uint32_t i = 0; i < count; ++i) {
+    unsigned value = static_cast<unsigned>((HIGH ? from[i].high : from[i].low) >> shift) & 0xFF;
+    to[next[value]++] = from[i];
+  }
+}
+
+// Orders the entries by their keys (descending under `reversed`), entries of equal keys in the
+// order they came: one counting pass per key byte that tells entries apart, the least
+// significant first. `buffer` holds `count` entries.
+void sort_by_keys(SortEntry* entries, uint32_t count, SortEntry* buffer, bool reversed) {
+  constexpr int KEY_BYTES = 16;  // bytes 0 to 7 in the low word, 8 to 15 in the high one
+  static uint32_t counts[KEY_BYTES][256];
+  std::memset(counts, 0, sizeof counts);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t low = entries[i].low;
+    uint64_t high = entries[i].high;
+    for (int byte = 0; byte < 8; ++byte) {
+      ++counts[byte][(low >> (8 * byte)) & 0xFF];
+      ++counts[8 + byte][(high >> (8 * byte)) & 0xFF];
+    }
+  }
+  SortEntry* from = entries;
+  SortEntry* to = buffer;
+  for (int byte = 0; byte < KEY_BYTES && count > 0; ++byte) {
+    const uint32_t* tally = counts[byte];
+    bool high = byte >= 8;
+    unsigned shift = 8 * static_cast<unsigned>(byte % 8);
+    // A byte that every entry shares orders nothing.
+    unsigned first = static_cast<unsigned>((high ? from[0].high : from[0].low) >> shift) & 0xFF;
+    if (tally[first] == count) continue;
+    uint32_t next[256];
+    uint32_t at = 0;
+    for (int digit = 0; digit < 256; ++digit) {
+      int value = reversed ? 255 - digit : digit;
+      next[value] = at;
+      at += tally[value];
+    }
+    if (high)
+      scatter_by_byte<true>(from, to, count, shift, next);
+    else
+      scatter_by_byte<false>(from, to, count, shift, next);
+    std::swap(from, to);
+  }
+  if (from != entries) std::memcpy(entries, from, static_cast<size_t>(count) * sizeof *entries);
+}
+
+template <bool ALL_KEYED>
 struct EntrySort {
   const ListingRow* rows;
+  const uint8_t* flags;
   RowComparator compare;
   const void* context;
-  bool reversed;  // keys order the other way
+  bool reversed;     // keys order the other way
+  bool tie_negated;  // ranks order the other way
   SortEntry* scratch;
   const TieBreak* tie;  // nullptr: equal keys go to `compare`
 
-  // Most comparisons are decided by different keys: that test is inlined into the loops, the
-  // rest is not.
+  // Most comparisons are decided by different keys or tie words: that test is inlined into the
+  // loops, the rest is not.
   [[gnu::always_inline]] bool after(const SortEntry& a, const SortEntry& b) const {
-    if ((a.keyed & b.keyed & KEY_MADE) && a.key != b.key) return (a.key > b.key) != reversed;
+    if (ALL_KEYED || (flags[a.row] & flags[b.row] & KEY_MADE)) {
+      if (a.high != b.high) return (a.high > b.high) != reversed;
+      if (a.low != b.low) return (a.low > b.low) != reversed;
+      uint32_t tie_class = a.tie >> 24;
+      if (tie_class != 0 && tie_class == b.tie >> 24) {
+        if (a.tie == TIE_SETTLED) return false;
+        if (a.tie != b.tie) return (a.tie > b.tie) != tie_negated;
+      }
+    }
     return after_on_equal_keys(a, b);
   }
 
   [[gnu::noinline]] bool after_on_equal_keys(const SortEntry& a, const SortEntry& b) const {
-    uint32_t both = a.keyed & b.keyed;
-    if ((both & KEY_MADE) && tie && (both & KEY_COMPLETE)) return tie->compare(rows, a, b) > 0;
+    uint8_t both = flags[a.row] & flags[b.row];
+    if ((both & KEY_MADE) && tie && (both & KEY_COMPLETE))
+      return tie->compare(rows, flags, a, b) > 0;
     return compare(&rows[a.row], &rows[b.row], context) > 0;
   }
 
@@ -154,6 +273,25 @@ struct EntrySort {
     helper.join();
     if (!after(items[half - 1], items[half])) return;
     merge(items, count, half);
+  }
+
+  // The sort when every entry has a key: the keys order the entries in a few counting passes,
+  // then each run of equal keys is ordered by the comparison. `scratch` holds `count` entries.
+  void sort_keyed(SortEntry* items, uint32_t count) const {
+    sort_by_keys(items, count, scratch, reversed);
+    for (uint32_t i = 0; i < count;) {
+      uint32_t j = i + 1;
+      while (j < count && items[j].high == items[i].high && items[j].low == items[i].low) ++j;
+      if (j - i > 1) sort(items + i, j - i);
+      i = j;
+    }
+  }
+
+  void run(SortEntry* entries, uint32_t count, bool parallel, unsigned levels) const {
+    if (parallel)
+      sort_parallel(entries, count, levels);
+    else
+      sort(entries, count);
   }
 };
 
@@ -249,37 +387,107 @@ bool plan_tie_break(const OrderKeyPlan& plan, const CompiledOrder& order, const 
   return true;
 }
 
+// Makes the sort entries of rows: their keys, flags and tie words.
+struct EntryMaker {
+  const ListingRow* rows;
+  const OrderKeyPlan* plan;
+  const TieWords* words;
+  SortEntry* entries;
+  uint8_t* flags;
+
+  // The entries of rows [begin, end); false when one of them got no key.
+  bool make(uint32_t begin, uint32_t end) const {
+    bool all_keyed = true;
+    for (uint32_t i = begin; i < end; ++i) {
+      OrderKey key = 0;
+      bool complete = false;
+      uint8_t keyed = 0;
+      if (plan && row_order_key(*plan, &rows[i], &key, &complete)) {
+        keyed = KEY_MADE | (complete ? KEY_COMPLETE : 0);
+        if (name_ends_row(&rows[i])) keyed |= NAME_ENDS_ROW;
+        if (path_is_empty(&rows[i])) keyed |= NO_PATH;
+      } else {
+        all_keyed = false;
+      }
+      flags[i] = keyed;
+      entries[i] = {static_cast<uint64_t>(key >> 64), static_cast<uint64_t>(key), i,
+                    keyed ? words->word(keyed, i) : 0};
+    }
+    return all_keyed;
+  }
+};
+
+// The entries of all rows, made in parts on threads of their own where processors are there
+// and the rows are many (each row's entry depends on that row alone); true when every row got a
+// key.
+bool make_entries_at_once(const EntryMaker& maker, uint32_t count) {
+  uint32_t parts = 1u << parallel_levels();
+  if (count < parts * PARALLEL_PART) parts = 1;
+  std::thread helpers[3];
+  bool keyed[4] = {true, true, true, true};
+  uint32_t started = 0;
+  uint32_t part_size = count / parts;
+  for (uint32_t part = 1; part < parts; ++part) {
+    uint32_t begin = part * part_size;
+    uint32_t end = part + 1 == parts ? count : begin + part_size;
+    try {
+      helpers[part - 1] =
+          std::thread([&maker, &keyed, part, begin, end] { keyed[part] = maker.make(begin, end); });
+    } catch (const std::system_error&) {
+      keyed[part] = maker.make(begin, end);
+    }
+    ++started;
+  }
+  keyed[0] = maker.make(0, parts == 1 ? count : part_size);
+  for (uint32_t i = 0; i < started; ++i)
+    if (helpers[i].joinable()) helpers[i].join();
+  return keyed[0] && keyed[1] && keyed[2] && keyed[3];
+}
+
 // The merge sort of entries; false when the memory for them is not available.
 bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const void* context,
                   const OrderKeyPlan* plan, const TieBreak* tie) {
   size_t bytes = static_cast<size_t>(count) * sizeof(SortEntry);
   auto* entries = static_cast<SortEntry*>(counted_alloc(bytes));
-  // Half the entries, and a few more for the halves that are sorted at once.
-  auto* scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + 4 * sizeof(SortEntry)));
-  if (!entries || !scratch) {
+  auto* flags = static_cast<uint8_t*>(counted_alloc(count));
+  if (!entries || !flags) {
     counted_free(entries);
-    counted_free(scratch);
+    counted_free(flags);
     return false;
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    entries[i] = {0, i, 0};
-    bool complete = false;
-    if (plan && row_order_key(*plan, &rows[i], &entries[i].key, &complete)) {
-      entries[i].keyed = KEY_MADE | (complete ? KEY_COMPLETE : 0);
-      if (name_ends_row(&rows[i])) entries[i].keyed |= NAME_ENDS_ROW;
-      if (path_is_empty(&rows[i])) entries[i].keyed |= NO_PATH;
-    }
+  TieWords words = plan_tie_words(tie);
+  EntryMaker maker = {rows, plan, &words, entries, flags};
+  bool every_row_keyed = make_entries_at_once(maker, count);
+  bool all_keyed = plan != nullptr && every_row_keyed;
+  bool reversed = plan && plan->reversed;
+  // Keyed entries sort through a buffer of them all; the merge sort needs half the entries, and
+  // a few more for the halves that are sorted at once.
+  SortEntry* scratch = nullptr;
+  if (all_keyed) scratch = static_cast<SortEntry*>(counted_alloc(bytes));
+  bool by_keys = scratch != nullptr;
+  if (!scratch) scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + 4 * sizeof(SortEntry)));
+  if (!scratch) {
+    counted_free(entries);
+    counted_free(flags);
+    return false;
   }
-  EntrySort sorter = {rows, compare, context, plan && plan->reversed, scratch, tie};
   // Only a compiled order compares without side effects (traces, messages): it alone may
   // compare on several threads.
-  if (compare == compare_by_compiled_order)
-    sorter.sort_parallel(entries, count, parallel_levels());
+  bool parallel = compare == compare_by_compiled_order;
+  unsigned levels = parallel ? parallel_levels() : 0;
+  if (by_keys)
+    EntrySort<true>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}
+        .sort_keyed(entries, count);
+  else if (all_keyed)
+    EntrySort<true>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}.run(
+        entries, count, parallel, levels);
   else
-    sorter.sort(entries, count);
+    EntrySort<false>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}.run(
+        entries, count, parallel, levels);
   // The scratch is done with: it holds the permutation while the rows move.
   static_assert(sizeof(SortEntry) / 2 >= sizeof(uint32_t), "room for the permutation");
   apply_order(rows, entries, count, reinterpret_cast<uint32_t*>(scratch));
+  counted_free(flags);
   counted_free(scratch);
   counted_free(entries);
   return true;

@@ -87,6 +87,26 @@ void marker_text(SizeText* out, const char* abbreviated, const char* full, int c
   out->counted = short_form ? static_cast<int>(std::strlen(abbreviated)) : counted;
 }
 
+// The column text right-aligned in the column and a blank, as emit_field with "%*s " lays it
+// out; into an open row it goes as one piece, without the formatter.
+void emit_column_text(int target, const char* text) {
+  constexpr size_t ROOM = 128;
+  int width = column_width();
+  size_t length = std::strlen(text);
+  if (!current_row() || width < 0 || static_cast<size_t>(width) >= ROOM / 2 || length >= ROOM / 2) {
+    emit_field(target, "%*s ", width, text);
+    return;
+  }
+  char padded[ROOM];
+  size_t pad = static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+  std::memset(padded, ' ', pad);
+  std::memcpy(padded + pad, text, length);
+  padded[pad + length] = ' ';
+  size_t total = pad + length + 1;
+  TextPiece piece = {target, 0, static_cast<uint16_t>(total)};
+  emit_pieces(padded, total, &piece, 1);
+}
+
 }  // namespace
 
 void emit_size_column(const ExaminationHandle* handle, int target, uint64_t size,
@@ -110,7 +130,7 @@ void emit_size_column(const ExaminationHandle* handle, int target, uint64_t size
     file_size_text(handle, size, total, &out);
   }
   if (!g_settings.show_size) return;
-  emit_field(target, "%*s ", column_width(), out.text);
+  emit_column_text(target, out.text);
   if (target != SIZE) return;
   if (out.counted > g_widest_size) g_widest_size = out.counted;
   if (ListingRow* row = current_row()) row->size = out.shown;

@@ -164,12 +164,14 @@ SizeForm current_size_form() {
 
 size_t format_grouped(char* buffer, size_t capacity, uint64_t value) {
   char text[160];
-  if (format_locale_integer(value, text, sizeof text) == 0) {
+  int needed = format_locale_integer(value, text, sizeof text);
+  if (needed == 0) {
     char digits[24];
     size_t count = write_decimal(digits, value);
     return put_text(buffer, capacity, digits, count);
   }
-  return put_text(buffer, capacity, text, std::strlen(text));
+  // The locale's text and its terminator.
+  return put_text(buffer, capacity, text, static_cast<size_t>(needed - 1));
 }
 
 size_t format_size_as(const SizeForm& form, char* buffer, size_t capacity, uint64_t value) {

@@ -79,6 +79,7 @@ ListingRow* take_row_snapshot() {
   size_t span_bytes = row.span_count * sizeof(FieldSpan);
   snapshot->spans = static_cast<FieldSpan*>(counted_alloc_zeroed(span_bytes ? span_bytes : 1));
   if (span_bytes) std::memcpy(snapshot->spans, row.spans, span_bytes);
+  snapshot->shares_spans = 0;
   snapshot->parent = nullptr;
   return snapshot;
 }

@@ -214,7 +214,7 @@ bool local_time(uint64_t utc, uint64_t* local) {
 // fields are shown, else a blank; the letter in upper case when the time stayed unconverted.
 // The current-time line has no letter, so its marker is empty where a letter would stand.
 size_t start_suffix(char* suffix, char letter, bool converted) {
-  bool several = g_settings.time_fields && std::strlen(g_settings.time_fields) > 1;
+  bool several = g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
   suffix[0] = '\0';
   if (!converted || several) {
     if (letter == 0) return 0;
@@ -256,8 +256,9 @@ void append_weekday(char* suffix, size_t used, uint64_t time) {
   bounded_format(end, room, "%s%*s ", name, padding, "");
 }
 
-// hours, minutes and, as the precision asks, seconds and 100-ns units; then the suffix.
-void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
+// hours, minutes and, as the precision asks, seconds and 100-ns units; then the suffix. Returns
+// the length of the text.
+size_t format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
   const char* separator = time_separator();
   size_t separator_length = std::strlen(separator);
   if (separator_length > 16) separator_length = 16;  // keeps the pieces inside the text buffer
@@ -274,7 +275,7 @@ void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
     text[used++] = '.';
     used += write_decimal(text + used, ticks % TICKS_PER_SECOND, 7);
   }
-  bounded_append(text, TIME_TEXT_SIZE, used, suffix);
+  return bounded_append(text, TIME_TEXT_SIZE, used, suffix);
 }
 
 // The year, month and day texts of the day rendered last. The files of a tree mostly share a
@@ -282,6 +283,7 @@ void format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
 struct DayTexts {
   uint64_t key;  // the day count plus 1; 0 before the first date
   char pieces[3][12];
+  uint8_t lengths[3];
 };
 DayTexts g_day_texts;
 static_assert(PIECE_YEAR == 0 && PIECE_MONTH == 1 && PIECE_DAY == 2, "the pieces index the texts");
@@ -289,9 +291,11 @@ static_assert(PIECE_YEAR == 0 && PIECE_MONTH == 1 && PIECE_DAY == 2, "the pieces
 const DayTexts& day_texts(uint64_t day) {
   if (g_day_texts.key != day + 1) {
     CalendarDate date = day_to_date(day);
-    write_decimal(g_day_texts.pieces[PIECE_YEAR], date.year, 4);
-    write_decimal(g_day_texts.pieces[PIECE_MONTH], date.month, 2);
-    write_decimal(g_day_texts.pieces[PIECE_DAY], date.day, 2);
+    const unsigned values[3] = {date.year, date.month, date.day};
+    const int digits[3] = {4, 2, 2};
+    for (int piece = PIECE_YEAR; piece <= PIECE_DAY; ++piece)
+      g_day_texts.lengths[piece] = static_cast<uint8_t>(
+          write_decimal(g_day_texts.pieces[piece], values[piece], digits[piece]));
     g_day_texts.key = day + 1;
   }
   return g_day_texts;
@@ -349,21 +353,22 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
 // The stamp, the date in the locale's order and the time of day of a field with slots of its
 // own, as one text: the same text and slots as the pieces emitted one by one, at the cost of one
 // emission.
-void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_text) {
+struct StampText {
+  char text[3 * sizeof DayTexts::pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
+  size_t length;
+  TextPiece pieces[5];
+};
+
+// Lays out the stamp text; false when a separator or the time text is too long for it.
+bool make_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_text,
+                         size_t time_length, StampText* stamp) {
   const DayTexts& date = day_texts(day);
   int order = g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
   const char* separator = date_separator();
   size_t separator_length = std::strlen(separator);
-  size_t time_length = std::strlen(time_text);
-  char text[3 * sizeof date.pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
-  if (separator_length > 64 || time_length >= TIME_TEXT_SIZE) {
-    emit_field(out.slots[PIECE_STAMP], "%s", "");
-    emit_date(out, day, false);
-    emit_separator(out, " ");
-    emit_piece(out, PIECE_TIME, time_text);
-    return;
-  }
-  TextPiece pieces[5];
+  if (separator_length > 64 || time_length >= TIME_TEXT_SIZE) return false;
+  char* text = stamp->text;
+  TextPiece* pieces = stamp->pieces;
   pieces[0] = {out.slots[PIECE_STAMP], 0, 0};
   size_t used = 0;
   for (int i = 0; i < 3; ++i) {
@@ -372,7 +377,7 @@ void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_tex
       used += separator_length;
     }
     Piece piece = DATE_ORDERS[order][i];
-    size_t length = std::strlen(date.pieces[piece]);
+    size_t length = date.lengths[piece];
     std::memcpy(text + used, date.pieces[piece], length);
     pieces[1 + i] = {out.slots[piece], static_cast<uint16_t>(used), static_cast<uint16_t>(length)};
     used += length;
@@ -381,8 +386,110 @@ void emit_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_tex
   std::memcpy(text + used, time_text, time_length);
   pieces[4] = {out.slots[PIECE_TIME], static_cast<uint16_t>(used),
                static_cast<uint16_t>(time_length)};
-  used += time_length;
-  emit_pieces(text, used, pieces, 5);
+  stamp->length = used + time_length;
+  return true;
+}
+
+// Stamps made lately for each time group, by their time, and what they were made from: the files
+// of a folder often share their minute, and then their stamps are alike. Only the plain forms
+// without a weekday are kept; the settings and separators of a stamp are compared (the
+// separators by their texts) only once its time matches.
+constexpr size_t MAX_CACHED_SEPARATOR = 16;
+struct StampForm {
+  bool several;  // several time fields shown
+  int form;
+  int date_order;
+  int accuracy;
+  bool separator_on;
+  char date_separator[MAX_CACHED_SEPARATOR + 1];
+  char time_separator[MAX_CACHED_SEPARATOR + 1];
+};
+struct CachedStamp {
+  bool valid;
+  uint64_t time;  // the local time cut to the shown precision
+  char letter;
+  bool converted;
+  StampForm form;
+  StampText stamp;
+};
+constexpr size_t STAMP_CACHE_SIZE = 16;
+CachedStamp g_stamps[3][STAMP_CACHE_SIZE];
+
+// The form the stamps are made in now; false when stamps are not kept (a weekday, long
+// separators).
+bool current_stamp_form(StampForm* form) {
+  if (g_settings.weekday_style != 0) return false;
+  const char* date = date_separator();
+  const char* time = time_separator();
+  size_t date_length = std::strlen(date);
+  size_t time_length = std::strlen(time);
+  if (date_length > MAX_CACHED_SEPARATOR || time_length > MAX_CACHED_SEPARATOR) return false;
+  *form = {};
+  form->several = g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
+  form->form = g_settings.time_style;
+  form->date_order = g_settings.date_order;
+  form->accuracy = g_settings.time_accuracy;
+  form->separator_on = g_settings.time_separator_on;
+  std::memcpy(form->date_separator, date, date_length);
+  std::memcpy(form->time_separator, time, time_length);
+  return true;
+}
+
+// True when `kept` (at most MAX_CACHED_SEPARATOR characters) is the text `now`.
+bool same_separator(const char* kept, const char* now) {
+  size_t i = 0;
+  for (; i <= MAX_CACHED_SEPARATOR && kept[i] == now[i]; ++i)
+    if (now[i] == '\0') return true;
+  return false;
+}
+
+// True when stamps made in `form` are made alike now.
+bool form_holds(const StampForm& form) {
+  bool several = g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
+  return g_settings.weekday_style == 0 && form.several == several &&
+         form.form == g_settings.time_style && form.date_order == g_settings.date_order &&
+         form.accuracy == g_settings.time_accuracy &&
+         form.separator_on == g_settings.time_separator_on &&
+         same_separator(form.date_separator, date_separator()) &&
+         same_separator(form.time_separator, time_separator());
+}
+
+// The date and time of a field of its own slots in the locale's forms: a stamp made lately when
+// it is alike, else laid out anew.
+void emit_calendar_stamp(const FieldOut& out, int group, uint64_t local, const char* suffix,
+                         char letter, bool converted) {
+  uint64_t unit = g_settings.time_accuracy == ACCURACY_MINUTES    ? TICKS_PER_MINUTE
+                  : g_settings.time_accuracy == ACCURACY_FRACTION ? 1
+                                                                  : TICKS_PER_SECOND;
+  uint64_t time = local / unit;
+  CachedStamp& cached = g_stamps[group][time % STAMP_CACHE_SIZE];
+  if (cached.valid && cached.time == time && cached.letter == letter &&
+      cached.converted == converted && form_holds(cached.form)) {
+    emit_pieces(cached.stamp.text, cached.stamp.length, cached.stamp.pieces, 5);
+    return;
+  }
+  StampForm form;
+  bool kept = current_stamp_form(&form);
+  char time_text[TIME_TEXT_SIZE];
+  size_t time_length = format_time_of_day(local % FILETIME_DAY, suffix, time_text);
+  uint64_t day = local / FILETIME_DAY;
+  StampText& stamp = cached.stamp;
+  cached.valid = false;
+  if (!make_calendar_stamp(out, day, time_text, time_length, &stamp)) {
+    emit_field(out.slots[PIECE_STAMP], "%s", "");
+    emit_date(out, day, false);
+    emit_separator(out, " ");
+    emit_piece(out, PIECE_TIME, time_text);
+    return;
+  }
+  if (kept) {
+    cached.time = time;
+    cached.letter = letter;
+    cached.converted = converted;
+    cached.form = form;
+    cached.valid = true;
+  }
+  emit_pieces(stamp.text, stamp.length, stamp.pieces, 5);
 }
 
 void emit_raw(const FieldOut& out, uint64_t value, const char* suffix) {
@@ -424,8 +531,7 @@ void render_time(int group, char letter, uint64_t filetime) {
   char time_text[TIME_TEXT_SIZE];
   // The locale's date forms (all below the raw ones) of a field's own slots go as one text.
   if (own_slots && !out.bare && g_settings.delta_days == 0 && form >= 0 && form < FORM_RAW) {
-    format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text);
-    emit_calendar_stamp(out, magnitude / FILETIME_DAY, time_text);
+    emit_calendar_stamp(out, group, magnitude, suffix, letter, converted);
     return;
   }
   if (own_slots) emit_field(out.slots[PIECE_STAMP], "%s", "");

@@ -161,6 +161,10 @@ TEST_F(UserLocaleTest, IntegersAreGroupedWithoutDecimals) {
   char small[5];
   EXPECT_EQ(format_locale_integer(1536, small, sizeof small), 0);
   EXPECT_EQ(last_error(), ERROR_INSUFFICIENT_BUFFER);
+  // A number without a separator answers alike.
+  EXPECT_EQ(format_locale_integer(999, nullptr, 0), 4);
+  EXPECT_EQ(format_locale_integer(999, small, 3), 0);
+  EXPECT_EQ(last_error(), ERROR_INSUFFICIENT_BUFFER);
 }
 
 TEST_F(UserLocaleTest, ByteSizeTexts) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,13 @@ int sign(int value) {
 }
 
 // Paths that tie, nest, differ in case and in leading zeros, an empty path, and rows without a
-// path slot (nullptr).
+// path slot (nullptr). The last two names differ only in the last byte of their sort keys.
 const char* const PATHS[] = {"C:\\d1\\", "C:\\d01\\",     "C:\\D1\\",  "C:\\d2\\",   "C:\\d10\\",
                              "C:\\",     "C:\\d1\\sub\\", "C:\\a b\\", "C:\\\xE9\\", "",
                              "C:",       "C:\\d1\\x1\\",  nullptr};
-const char* const NAMES[] = {"x.txt", "X.TXT", "file01.txt", "file1.txt", "d1",
-                             "sub",   "n.01",  "N.1",        "a.b [x.y]", "a.b"};
+const char* const NAMES[] = {"x.txt", "X.TXT", "file01.txt", "file1.txt",       "d1",
+                             "sub",   "n.01",  "N.1",        "a.b [x.y]",       "a.b",
+                             "p.b",   "p.a",   "p.c",        "ppppppppppppppb", "ppppppppppppppa"};
 
 class PathRankTest : public RowStoreTest {
  protected:
@@ -94,20 +96,58 @@ int by_order_text(const ListingRow* a, const ListingRow* b, const void* order) {
   return compare_rows_by(static_cast<const char*>(order), a, b);
 }
 
-// The keyed sort with its cheap ties orders rows exactly as the order text compares them.
+// The keyed sort with its cheap ties orders rows exactly as the order text compares them, also
+// when one row gets no key (a name whose digit run is too long to encode).
 TEST_F(PathRankTest, KeyedSortKeepsTheExactOrder) {
-  for (int mode : {0, 1}) {
-    for (const char* order : {"GNEP", "RGNEP", "GN-P", "NP", "GNSEP", "GN", "NE", "N-EP"}) {
-      g_settings.name_order_mode = mode;
-      release_listing_rows();
-      add_tree();
-      sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
-      std::vector<uint32_t> expected = sequences();
-      release_listing_rows();
-      add_tree();
-      sort_rows_by_order(listing_rows(), listing_row_count(), order);
-      EXPECT_EQ(sequences(), expected) << "mode " << mode << " " << order;
+  const std::string long_run = "n" + std::string(300, '7');
+  for (bool unkeyed : {false, true}) {
+    for (int mode : {0, 1}) {
+      for (const char* order :
+           {"GNEP", "RGNEP", "GN-P", "NP", "GNSEP", "GN", "NE", "N-EP", "GNEPS", "GNPE", "RN-E"}) {
+        g_settings.name_order_mode = mode;
+        std::vector<uint32_t> expected;
+        for (bool keyed_sort : {false, true}) {
+          release_listing_rows();
+          add_tree();
+          if (unkeyed) add("C:\\d1\\", long_run.c_str(), false);
+          if (keyed_sort) {
+            sort_rows_by_order(listing_rows(), listing_row_count(), order);
+          } else {
+            sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
+            expected = sequences();
+          }
+        }
+        EXPECT_EQ(sequences(), expected) << "mode " << mode << " " << order << " " << unkeyed;
+      }
     }
+  }
+}
+
+// A listing large enough that its keys are made on threads of their own sorts as the serial
+// comparison does, also when one row of the last part gets no key.
+TEST_F(PathRankTest, LargeKeyedSortsKeepTheExactOrder) {
+  constexpr uint32_t ROWS = 70000;
+  const std::string long_run = "n" + std::string(300, '7');
+  for (bool unkeyed : {false, true}) {
+    std::vector<uint32_t> expected;
+    for (bool keyed_sort : {false, true}) {
+      release_listing_rows();
+      uint32_t state = 12345;
+      for (uint32_t i = 0; i < ROWS; ++i) {
+        state = state * 1103515245u + 12345u;
+        char name[32];
+        std::snprintf(name, sizeof name, "f%u.t%u", (state >> 8) % 5000, (state >> 20) % 3);
+        const char* path = (state >> 4) % 2 ? "C:\\d1\\" : "C:\\d2\\";
+        add(path, unkeyed && i == ROWS - 10 ? long_run.c_str() : name, false);
+      }
+      if (keyed_sort) {
+        sort_rows_by_order(listing_rows(), listing_row_count(), "GNEP");
+      } else {
+        sort_rows_with(listing_rows(), listing_row_count(), by_order_text, "GNEP");
+        expected = sequences();
+      }
+    }
+    EXPECT_EQ(sequences(), expected) << unkeyed;
   }
 }
 

@@ -274,6 +274,43 @@ TEST_F(TimeRenderTest, LocaleSeparatorsAreUsed) {
   EXPECT_EQ(write_field(at(2011, 3, 7, 16, 5, 9)), "07.03.2011 16h05h09 ");
 }
 
+// One time rendered again after each change of the settings or the locale's separators shows
+// the change: a stamp made before is never shown in another form.
+TEST_F(TimeRenderTest, RepeatedTimesFollowTheFormInForce) {
+  const uint64_t time = at(2011, 3, 7, 16, 5, 9);
+  const struct {
+    const char* date_separator;
+    const char* time_separator;
+    int date_order;
+    int accuracy;
+    const char* fields;
+    bool utc;
+    const char* expected;
+  } cases[] = {
+      {"/", ":", 0, 2, "W", true, "03/07/2011 16:05 "},
+      {"/", ":", 0, 2, "W", true, "03/07/2011 16:05 "},
+      {".", ":", 0, 2, "W", true, "03.07.2011 16:05 "},
+      {"-", ":", 0, 2, "W", true, "03-07-2011 16:05 "},
+      {"-", "h", 0, 2, "W", true, "03-07-2011 16h05 "},
+      {"-", "h", 1, 2, "W", true, "07-03-2011 16h05 "},
+      {"-", "h", 1, 1, "W", true, "07-03-2011 16h05h09 "},
+      {"-", "h", 1, 1, "WA", true, "07-03-2011 16h05h09w "},
+      {"-", "h", 1, 1, "WA", false, "07-03-2011 18h05h09w "},
+      {"/", ":", 0, 2, "W", true, "03/07/2011 16:05 "},
+  };
+  for (const auto& c : cases) {
+    release_locale();
+    g_fake_date_separator = c.date_separator;
+    g_fake_time_separator = c.time_separator;
+    set_up_locale_from(&FAKE_SOURCE);
+    g_settings.date_order = c.date_order;
+    g_settings.time_accuracy = c.accuracy;
+    std::strcpy(fields_, c.fields);
+    g_settings.times_in_utc = c.utc;
+    EXPECT_EQ(write_field(time), c.expected) << c.expected;
+  }
+}
+
 TEST_F(TimeRenderTest, PreciseConversionKeepsTheTicksBelowAMillisecond) {
   g_settings.times_in_utc = false;
   g_settings.time_accuracy = 0;

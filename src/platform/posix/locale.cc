@@ -461,16 +461,24 @@ int format_locale_number(const char* number, char* buffer, int size) {
 }
 
 int format_locale_integer(uint64_t value, char* buffer, int size) {
-  char digits[24];
+  char digits[25];
+  constexpr size_t LAST = sizeof digits - 2;
+  digits[LAST + 1] = '\0';
   size_t count = 0;
   do {
-    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+    digits[LAST - count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
+  const char* number = digits + LAST + 1 - count;
+  const UserLocale* user = user_locale();
+  // A number no longer than the first group has no separator: most sizes of a listing.
+  if (user->group_count == 0 || user->groups[0] <= 0 ||
+      static_cast<size_t>(user->groups[0]) >= count)
+    return give_text(number, buffer, size);
   char text[24 * (TEXT_SIZE + 1)];
   TextOut out = {text, sizeof text, 0, false};
   text[0] = '\0';
-  put_grouped(&out, user_locale(), digits + sizeof digits - count, count);
+  put_grouped(&out, user, number, count);
   return give_text(text, buffer, size);
 }
 
