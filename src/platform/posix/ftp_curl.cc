@@ -1,6 +1,11 @@
 // The FTP transport over libcurl, which does the protocol: logon, passive mode (EPSV, then
 // PASV), IPv6, explicit TLS, timeouts and keeping the connection open between listings.
+//
+// The library is loaded when the first FTP site is listed, not when the program starts: with
+// the libraries it needs in turn it is some thirty files, whose loading would cost every run a
+// few milliseconds that only FTP listings use.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +21,55 @@ namespace {
 // read of data).
 constexpr long SILENCE_LIMIT_S = 30;
 
+// The library's calls that the transport makes, found in the loaded library.
+struct CurlCalls {
+  CURLcode (*global_init)(long flags);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL* curl, CURLoption option, ...);
+  CURLcode (*easy_perform)(CURL* curl);
+  CURLcode (*easy_getinfo)(CURL* curl, CURLINFO info, ...);
+  void (*easy_cleanup)(CURL* curl);
+  curl_slist* (*slist_append)(curl_slist* list, const char* text);
+  void (*slist_free_all)(curl_slist* list);
+};
+
+CurlCalls g_curl;
+bool g_curl_loaded = false;
 std::once_flag g_curl_ready;
+
+template <typename Call>
+bool find_call(void* library, const char* name, Call* call) {
+  *call = reinterpret_cast<Call>(dlsym(library, name));
+  return *call != nullptr;
+}
+
+// Loads the library and initialises it once; false when it is missing or lacks a call.
+bool load_curl() {
+  std::call_once(g_curl_ready, [] {
+    void* library = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl.so"}) {
+      library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+      if (library != nullptr) break;
+    }
+    if (library == nullptr) return;
+    CurlCalls calls;
+    bool found = find_call(library, "curl_global_init", &calls.global_init) &&
+                 find_call(library, "curl_easy_init", &calls.easy_init) &&
+                 find_call(library, "curl_easy_setopt", &calls.easy_setopt) &&
+                 find_call(library, "curl_easy_perform", &calls.easy_perform) &&
+                 find_call(library, "curl_easy_getinfo", &calls.easy_getinfo) &&
+                 find_call(library, "curl_easy_cleanup", &calls.easy_cleanup) &&
+                 find_call(library, "curl_slist_append", &calls.slist_append) &&
+                 find_call(library, "curl_slist_free_all", &calls.slist_free_all);
+    if (!found || calls.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      dlclose(library);
+      return;
+    }
+    g_curl = calls;
+    g_curl_loaded = true;
+  });
+  return g_curl_loaded;
+}
 
 struct Code {
   CURLcode curl;
@@ -96,39 +149,43 @@ namespace {
 
 void count_connections(FtpTransport* t) {
   long made = 0;
-  if (curl_easy_getinfo(t->curl, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK && made > 0)
+  if (g_curl.easy_getinfo(t->curl, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK && made > 0)
     t->connections += static_cast<uint32_t>(made);
 }
 
 void set_common_options(CURL* curl, const FtpEndpoint& at) {
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, SILENCE_LIMIT_S);
-  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, SILENCE_LIMIT_S);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, SILENCE_LIMIT_S);
-  curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+  g_curl.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  g_curl.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+  g_curl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, SILENCE_LIMIT_S);
+  g_curl.easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, SILENCE_LIMIT_S);
+  g_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  g_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, SILENCE_LIMIT_S);
+  g_curl.easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+  g_curl.easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
   if (!at.anonymous) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, at.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, at.password.c_str());
+    g_curl.easy_setopt(curl, CURLOPT_USERNAME, at.user.c_str());
+    g_curl.easy_setopt(curl, CURLOPT_PASSWORD, at.password.c_str());
   }
   if (at.secure) {
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    g_curl.easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     // The system's trusted certificates, at the places that the TLS library's own variables
     // name when they are set.
     if (const char* file = std::getenv("SSL_CERT_FILE"))
-      curl_easy_setopt(curl, CURLOPT_CAINFO, file);
-    if (const char* dir = std::getenv("SSL_CERT_DIR")) curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
+      g_curl.easy_setopt(curl, CURLOPT_CAINFO, file);
+    if (const char* dir = std::getenv("SSL_CERT_DIR"))
+      g_curl.easy_setopt(curl, CURLOPT_CAPATH, dir);
   }
 }
 
 }  // namespace
 
 FtpTransport* ftp_transport_open(const FtpEndpoint& at, uint32_t* error) {
-  std::call_once(g_curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (!load_curl()) {
+    *error = ERROR_MOD_NOT_FOUND;
+    return nullptr;
+  }
   auto* t = new FtpTransport;
-  t->curl = curl_easy_init();
+  t->curl = g_curl.easy_init();
   if (!t->curl) {
     delete t;
     *error = ERROR_INTERNET_INTERNAL_ERROR;
@@ -138,19 +195,19 @@ FtpTransport* ftp_transport_open(const FtpEndpoint& at, uint32_t* error) {
   t->base = "ftp://" + (v6 ? "[" + at.host + "]" : at.host) + ":" + std::to_string(at.port) + "/";
   set_common_options(t->curl, at);
   // Logon and the feature list, with no transfer: the connection stays open for the listings.
-  curl_slist* feat = curl_slist_append(nullptr, "FEAT");
-  curl_easy_setopt(t->curl, CURLOPT_URL, t->base.c_str());
-  curl_easy_setopt(t->curl, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(t->curl, CURLOPT_QUOTE, feat);
-  curl_easy_setopt(t->curl, CURLOPT_HEADERFUNCTION, note_reply);
-  curl_easy_setopt(t->curl, CURLOPT_HEADERDATA, &t->mlsd);
-  CURLcode result = curl_easy_perform(t->curl);
+  curl_slist* feat = g_curl.slist_append(nullptr, "FEAT");
+  g_curl.easy_setopt(t->curl, CURLOPT_URL, t->base.c_str());
+  g_curl.easy_setopt(t->curl, CURLOPT_NOBODY, 1L);
+  g_curl.easy_setopt(t->curl, CURLOPT_QUOTE, feat);
+  g_curl.easy_setopt(t->curl, CURLOPT_HEADERFUNCTION, note_reply);
+  g_curl.easy_setopt(t->curl, CURLOPT_HEADERDATA, &t->mlsd);
+  CURLcode result = g_curl.easy_perform(t->curl);
   count_connections(t);
-  curl_easy_setopt(t->curl, CURLOPT_QUOTE, nullptr);
-  curl_easy_setopt(t->curl, CURLOPT_NOBODY, 0L);
-  curl_easy_setopt(t->curl, CURLOPT_HEADERFUNCTION, nullptr);
-  curl_easy_setopt(t->curl, CURLOPT_HEADERDATA, nullptr);
-  curl_slist_free_all(feat);
+  g_curl.easy_setopt(t->curl, CURLOPT_QUOTE, nullptr);
+  g_curl.easy_setopt(t->curl, CURLOPT_NOBODY, 0L);
+  g_curl.easy_setopt(t->curl, CURLOPT_HEADERFUNCTION, nullptr);
+  g_curl.easy_setopt(t->curl, CURLOPT_HEADERDATA, nullptr);
+  g_curl.slist_free_all(feat);
   if (result != CURLE_OK) {
     *error = code_of(result);
     ftp_transport_close(t);
@@ -167,13 +224,13 @@ bool ftp_transport_offers_mlsd(const FtpTransport* t) {
 uint32_t ftp_transport_list(FtpTransport* t, const std::string& folder, bool mlsd,
                             std::string* out) {
   std::string url = t->base + url_path(folder);
-  curl_easy_setopt(t->curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(t->curl, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : nullptr);
-  curl_easy_setopt(t->curl, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(t->curl, CURLOPT_WRITEDATA, out);
-  CURLcode result = curl_easy_perform(t->curl);
+  g_curl.easy_setopt(t->curl, CURLOPT_URL, url.c_str());
+  g_curl.easy_setopt(t->curl, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : nullptr);
+  g_curl.easy_setopt(t->curl, CURLOPT_WRITEFUNCTION, append_body);
+  g_curl.easy_setopt(t->curl, CURLOPT_WRITEDATA, out);
+  CURLcode result = g_curl.easy_perform(t->curl);
   count_connections(t);
-  curl_easy_setopt(t->curl, CURLOPT_WRITEDATA, nullptr);
+  g_curl.easy_setopt(t->curl, CURLOPT_WRITEDATA, nullptr);
   return code_of(result);
 }
 
@@ -183,6 +240,6 @@ uint32_t ftp_transport_connections(const FtpTransport* t) {
 
 void ftp_transport_close(FtpTransport* t) {
   if (!t) return;
-  if (t->curl) curl_easy_cleanup(t->curl);
+  if (t->curl) g_curl.easy_cleanup(t->curl);
   delete t;
 }
