@@ -179,12 +179,20 @@ void emit_path_and_name(const WalkEntry* entry, ShownNames* shown) {
   make_safe_for_listing(shown->path);
   make_safe_for_listing(name);
   if (g_settings.name_limit > 0) cut_long_name(name);
-  emit_field(SHORT_NAME, "%-*s", g_settings.show_short_names ? 13 : 0, shown->short_name);
+  if (g_settings.show_short_names)
+    emit_field(SHORT_NAME, "%-13s", shown->short_name);
+  else
+    emit_text(SHORT_NAME, shown->short_name, std::strlen(shown->short_name));
   bool quote = quoting_applies(shown->path, name);
   // The screen-tied maximum counts what the row holds before its path.
   const char* path = shorten_path(entry->ftp, shown->path, name);
-  emit_field(PATH, quote ? "\"%s" : "%s", path);
-  emit_field(NAME, quote ? "%s\"" : "%s", name);
+  if (quote) {
+    emit_field(PATH, "\"%s", path);
+    emit_field(NAME, "%s\"", name);
+  } else {
+    emit_text(PATH, path, std::strlen(path));
+    emit_text(NAME, name, std::strlen(name));
+  }
 }
 
 // The target of a folder junction, read from its reparse data.
@@ -232,7 +240,7 @@ void shown_path_and_name(const WalkEntry* entry, char* path, char* name) {
 // The columns of a row, in the order they appear in its text.
 void emit_entry_row(WalkEntry* entry) {
   // An empty emission opens the row, so that its raw facts have a place before any column.
-  emit_field(NO_SLOT, "%s", "");
+  emit_text(NO_SLOT, "", 0);
   uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
   if (g_settings.show_times && !entry->names_only)
     render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
@@ -242,7 +250,7 @@ void emit_entry_row(WalkEntry* entry) {
     emit_size_column(&entry->handle, SIZE, entry->size, entry->data.attributes,
                      &g_listing_totals.bytes);
   else if (entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY)
-    emit_field(DIRECTORY_MARK, "%s", "");
+    emit_text(DIRECTORY_MARK, "", 0);
   emit_compression(entry);
   if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
   emit_attribute_column(entry->data.attributes);

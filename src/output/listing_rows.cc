@@ -388,6 +388,33 @@ void emit_field(int target, const char* format, ...) {
   va_end(args);
 }
 
+void emit_text(int target, const char* text, size_t length) {
+  if (g_suppressed) return;
+  if (statistics_on() && (g_direct || !g_open_row)) begin_emission_timing("%s");
+  if (g_direct) {
+    if (target != DIRECTORY_MARK && !((g_settings.bare || g_settings.path_display == 3) &&
+                                      target != NO_SLOT && target != PATH && target != NAME))
+      std::fwrite(text, 1, length, stdout);
+  } else {
+    ListingRow* row = g_open_row ? g_open_row : open_row();
+    if (target == DIRECTORY_MARK) {
+      row->is_directory = 1;
+    } else {
+      uint32_t start = row->write_pos;
+      // Offsets are 16-bit: a row that would pass the limit keeps what fits.
+      size_t room = MAX_ROW_TEXT - start;
+      if (length > room) length = room;
+      grow_text(row, static_cast<uint32_t>(start + length + 1));
+      std::memcpy(row->text + start, text, length);
+      row->text[start + length] = '\0';
+      if (target >= 0 && target < SLOT_COUNT)
+        record_slot(row, target, start, static_cast<int>(length));
+      row->write_pos += static_cast<uint32_t>(length);
+    }
+  }
+  if (g_emission_timing != NOT_TIMED) end_emission_timing();
+}
+
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count) {
   if (g_suppressed) return;
   if (g_direct) {

@@ -115,6 +115,10 @@ inline FieldSpan* row_span_to_change(ListingRow* row, int slot) {
 // mode). A format of exactly "\n" ends the row. A null format with NO_SLOT flushes the listing.
 void emit_field(int target, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Emits the `length` bytes of `text` (no line end) into `target`, as emit_field(target, "%s",
+// text) would, without reading a format: the row's own texts (path, name) go through here.
+void emit_text(int target, const char* text, size_t length);
+
 // One part of a text that is emitted at once: the slot it fills and where in the text it lies.
 struct TextPiece {
   int slot;
