@@ -44,11 +44,12 @@ constexpr size_t SPILL_ROOM = 64 * 1024;
 struct DescriptionCache {
   char* drive;  // the folder in use, or nullptr
   char* folder;
-  FILE* file;      // nullptr when there is none or it was read to its end
-  Chunk* chunks;   // every chunk, newest first
-  Chunk* reading;  // the chunk the file is read into, or nullptr
-  char* next;      // the first byte not yet split, in `reading`
-  char* end;       // the end of the bytes read into `reading`
+  FILE* file;          // nullptr when there is none or it was read to its end
+  uint64_t file_size;  // as the file was opened, 0 when unknown
+  Chunk* chunks;       // every chunk, newest first
+  Chunk* reading;      // the chunk the file is read into, or nullptr
+  char* next;          // the first byte not yet split, in `reading`
+  char* end;           // the end of the bytes read into `reading`
   // Pieces cut from lines longer than DESCRIPTION_LINE_CHARS are copied here, terminated.
   Chunk* spill;
   size_t spill_used;
@@ -144,6 +145,39 @@ char* spilled(DescriptionCache* c, const char* text, size_t length) {
   return copy;
 }
 
+// Makes room for `more` entries beyond those held, keeping at most every second slot in use.
+void reserve_slots(DescriptionCache* c, uint64_t more) {
+  uint64_t count = c->slot_count ? c->slot_count : 64;
+  while ((c->entry_count + more) * 2 > count) count *= 2;
+  if (count > UINT32_MAX) out_of_memory();
+  if (count == c->slot_count) return;
+  Slot* old = c->slots;
+  uint32_t old_count = c->slot_count;
+  c->slot_count = static_cast<uint32_t>(count);
+  c->slots = static_cast<Slot*>(counted_alloc_zeroed(count * sizeof(Slot)));
+  uint32_t mask = c->slot_count - 1;
+  for (uint32_t i = 0; i < old_count; ++i) {
+    if (!old[i].name) continue;
+    uint32_t j = old[i].hash & mask;
+    while (c->slots[j].name) j = (j + 1) & mask;
+    c->slots[j] = old[i];
+  }
+  counted_free(old);
+}
+
+// Sizes the table once for the whole file, from the lines of its first read: growing it step by
+// step would move every entry several times. The guess is bounded by an average line of 8
+// bytes and a million lines, so that a file of (nearly) empty lines is not taken at its word;
+// a file with more entries grows the table as it goes.
+void expect_lines(DescriptionCache* c, const char* read, size_t length) {
+  uint64_t lines = 0;
+  for (size_t i = 0; i < length; ++i) lines += read[i] == '\n';
+  uint64_t expected = static_cast<uint64_t>(
+      static_cast<double>(lines) * static_cast<double>(c->file_size) / static_cast<double>(length));
+  uint64_t bound = c->file_size / 8 < (1u << 20) ? c->file_size / 8 : (1u << 20);
+  reserve_slots(c, expected < bound ? expected : bound);
+}
+
 // Reads more of the file after the bytes not yet split, moving those to a new chunk when the
 // current one is (nearly) full. One byte of each chunk stays free for the terminator of a last
 // line without a line end. False at the end of the file (which is then closed) or on an error.
@@ -162,12 +196,14 @@ bool read_more(DescriptionCache* c) {
     c->end = c->next + carried;
     limit = bytes_of(fresh) + room - 1;
   }
+  bool first = chunk == nullptr;
   size_t got = std::fread(c->end, 1, static_cast<size_t>(limit - c->end), c->file);
   if (got == 0) {
     std::fclose(c->file);
     c->file = nullptr;
     return false;
   }
+  if (first && c->file_size > got) expect_lines(c, c->end, got);
   c->end += got;
   return true;
 }
@@ -210,25 +246,6 @@ Slot* find_slot(DescriptionCache* c, const char* name, uint32_t length, uint32_t
   }
 }
 
-// Makes room for `more` entries beyond those held, keeping at most every second slot in use.
-void reserve_slots(DescriptionCache* c, uint32_t more) {
-  uint32_t count = c->slot_count ? c->slot_count : 64;
-  while ((c->entry_count + more) * 2 > count) count *= 2;
-  if (count == c->slot_count) return;
-  Slot* old = c->slots;
-  uint32_t old_count = c->slot_count;
-  c->slot_count = count;
-  c->slots = static_cast<Slot*>(counted_alloc_zeroed(count * sizeof(Slot)));
-  uint32_t mask = count - 1;
-  for (uint32_t i = 0; i < old_count; ++i) {
-    if (!old[i].name) continue;
-    uint32_t j = old[i].hash & mask;
-    while (c->slots[j].name) j = (j + 1) & mask;
-    c->slots[j] = old[i];
-  }
-  counted_free(old);
-}
-
 // The split line ended the name with a terminator where its closing quote or blank was; the
 // description begins after it and the blanks that follow.
 const char* description_of(const Slot* slot) {
@@ -252,7 +269,6 @@ constexpr uint32_t BATCH = 16;
 // for them. Returns their number, 0 at the end of the file.
 uint32_t split_batch(DescriptionCache* c, Passed* batch) {
   reserve_slots(c, BATCH);
-  uint32_t mask = c->slot_count - 1;
   uint32_t count = 0;
   while (count < BATCH) {
     char* piece = next_piece(c);
@@ -262,7 +278,7 @@ uint32_t split_batch(DescriptionCache* c, Passed* batch) {
     if (!split_description_line(piece, &name, &description)) continue;
     uint32_t length = static_cast<uint32_t>(std::strlen(name));
     uint32_t hash = folded_hash(name, length);
-    __builtin_prefetch(&c->slots[hash & mask]);
+    __builtin_prefetch(&c->slots[hash & (c->slot_count - 1)]);
     batch[count++] = {name, length, hash};
   }
   return count;
@@ -292,8 +308,14 @@ void open_folder(DescriptionCache* c, const char* drive, const char* folder) {
     bounded_format(path, sizeof path, "%s%s%s%s", drive, folder, "descript", ".ion");
     c->file = open_regular_file(path, "r");
   }
+  if (!c->file) return;
   // The chunks are the buffer: the stream's own would only be copied from.
-  if (c->file) std::setvbuf(c->file, nullptr, _IONBF, 0);
+  std::setvbuf(c->file, nullptr, _IONBF, 0);
+  if (std::fseek(c->file, 0, SEEK_END) == 0) {
+    long size = std::ftell(c->file);
+    c->file_size = size > 0 ? static_cast<uint64_t>(size) : 0;
+  }
+  std::rewind(c->file);
 }
 
 // Every row of a folder asks with the same folder text: the exact comparison settles it
