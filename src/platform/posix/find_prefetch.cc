@@ -48,16 +48,19 @@ struct Slot {
 
 }  // namespace
 
+// The search's own counters, what it tells the workers and what the workers change among
+// themselves lie on separate cache lines: the workers' claims would otherwise take the line of
+// `added` and `taken` away from the search at each name.
 struct PrefetchWindow {
   int folder_fd;
-  uint64_t added;                    // names added (the search's thread only)
-  uint64_t taken;                    // names taken (the search's thread only)
-  std::atomic<uint64_t> published;   // names the workers may claim
-  std::atomic<uint64_t> next_claim;  // the next index a worker tries
+  uint64_t added;                               // names added (the search's thread only)
+  uint64_t taken;                               // names taken (the search's thread only)
+  alignas(64) std::atomic<uint64_t> published;  // names the workers may claim
   std::atomic<bool> closing;
+  alignas(64) std::atomic<uint64_t> next_claim;  // the next index a worker tries
   unsigned users;         // workers inside the window (under the pool's mutex)
   PrefetchWindow* below;  // the window of an enclosing search (under the pool's mutex)
-  Slot slots[PREFETCH_SLOTS];
+  alignas(64) Slot slots[PREFETCH_SLOTS];
 };
 
 namespace {
