@@ -277,6 +277,10 @@ PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
   bool claimed = claim_slot_and_read(window->folder_fd, &slot, index);
   // Only a real wait for a worker is measured.
   bool done = !claimed && slot.tag.load(std::memory_order_acquire) == tag_of(index, DONE);
+  // While a worker reads the status needed here, the search reads later ones itself instead of
+  // waiting: on few processors the workers' queries are what the listing waits for.
+  while (!claimed && !done && claim_and_read(window))
+    done = slot.tag.load(std::memory_order_acquire) == tag_of(index, DONE);
   if (!claimed && !done) {
     HelperInterval wait = begin_helper_interval();
     done = wait_until_done(slot, index, true);
