@@ -61,6 +61,34 @@ const struct {
     {"missing.txt", ""},
 };
 
+// Only the ASCII letters match their other case: characters 0x20 apart that are no letters, and
+// bytes above 0x7F, stay different. The names span the 8-byte steps in which names are hashed.
+TEST_F(Descriptions, OnlyAsciiLettersMatchTheirOtherCase) {
+  const struct {
+    const char* line_name;
+    const char* asked;
+    bool found;
+  } cases[] = {
+      {"a", "A", true},
+      {"z", "Z", true},
+      {"@", "`", false},
+      {"[", "{", false},
+      {"x\xe1", "X\xc1", false},
+      {"abcdefgh", "ABCDEFGH", true},
+      {"abcdefghi", "aBCDEFGHI", true},
+      {"abcdefgh^", "ABCDEFGH~", false},
+      {"mnopqrstuvwxyz0", "MNOPQRSTUVWXYZ0", true},
+      {"abcdefghijklmnop@", "ABCDEFGHIJKLMNOP`", false},
+      {"File0123.Txt", "fILE0123.tXT", true},
+  };
+  std::string text;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += std::string(cases[i].line_name) + " d" + std::to_string(i) + "\n";
+  folder_.write_file("DESCRIPT.ION", text);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ask(cases[i].asked), cases[i].found ? "d" + std::to_string(i) : "") << cases[i].asked;
+}
+
 // Whatever order the names are asked in, and however often, each gets the first line's text.
 TEST_F(Descriptions, AnswersDoNotDependOnTheOrderOfQuestions) {
   folder_.write_file("DESCRIPT.ION", std::string(SAMPLE, sizeof SAMPLE - 1));
