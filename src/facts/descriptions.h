@@ -1,5 +1,6 @@
-// Descriptions from a folder's DESCRIPT.ION file (/+): one line per name, read lazily as far as
-// the name asked for, the lines passed on the way remembered for later questions.
+// Descriptions from a folder's DESCRIPT.ION file (/+): one line per name, read lazily (in large
+// pieces) as far as the name asked for, the lines passed on the way remembered for later
+// questions.
 #pragma once
 #include <cstddef>
 
