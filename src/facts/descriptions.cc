@@ -180,8 +180,8 @@ void expect_lines(DescriptionCache* c, const char* read, size_t length) {
 
 // Reads more of the file after the bytes not yet split, moving those to a new chunk when the
 // current one is (nearly) full. One byte of each chunk stays free for the terminator of a last
-// line without a line end. False at the end of the file (which is then closed) or on an error.
-bool read_more(DescriptionCache* c) {
+// line without a line end. At the end of the file, or on an error, closes it.
+void read_more(DescriptionCache* c) {
   Chunk* chunk = c->reading;
   char* limit = chunk ? bytes_of(chunk) + chunk->room - 1 : nullptr;
   if (!chunk || static_cast<size_t>(limit - c->end) < SMALLEST_READ) {
@@ -201,11 +201,10 @@ bool read_more(DescriptionCache* c) {
   if (got == 0) {
     std::fclose(c->file);
     c->file = nullptr;
-    return false;
+    return;
   }
   if (first && c->file_size > got) expect_lines(c, c->end, got);
   c->end += got;
-  return true;
 }
 
 // The next piece of the file, terminated: a line (its line feed replaced), or the next
@@ -227,7 +226,12 @@ char* next_piece(DescriptionCache* c) {
       c->next += DESCRIPTION_LINE_CHARS;
       return spilled(c, piece, DESCRIPTION_LINE_CHARS);
     }
-    if (c->file && read_more(c)) continue;
+    if (c->file) {
+      // A read may move the bytes not yet split to a new chunk, even when it then meets the
+      // end of the file: the next round looks at them again where they are.
+      read_more(c);
+      continue;
+    }
     if (available == 0) return nullptr;
     *c->end = '\0';  // the last line has no line end
     c->next = c->end;

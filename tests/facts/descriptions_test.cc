@@ -176,6 +176,17 @@ TEST_F(Descriptions, LargeFileOfMixedLinesMatchesThePieceByPieceReading) {
   EXPECT_EQ(ask("n30001"), "");
 }
 
+// The end of the file found by the read after a nearly full first one, while the last line
+// (without a line end) waits to be split: that line is still split where it is terminated.
+TEST_F(Descriptions, LastLineWithoutLineEndAfterANearlyFullRead) {
+  std::string text;
+  for (int i = 0; text.size() < 60000; ++i) text += "f" + std::to_string(i) + " entry\n";
+  text += "last.txt the end";
+  folder_.write_file("DESCRIPT.ION", text);
+  EXPECT_EQ(ask("last.txt"), "the end");
+  EXPECT_EQ(ask("f0"), "entry");
+}
+
 // Another folder replaces the cache; a reset forgets what was read.
 TEST_F(Descriptions, EachFolderHasItsOwnFile) {
   folder_.make_folder("a");
