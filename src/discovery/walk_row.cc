@@ -21,6 +21,7 @@
 #include "output/size_column.h"
 #include "output/size_format.h"
 #include "output/time_render.h"
+#include "output/wide_layout.h"
 #include "platform/errors.h"
 
 namespace {
@@ -234,7 +235,7 @@ void emit_entry_row(WalkEntry* entry) {
   // An empty emission opens the row, so that its raw facts have a place before any column.
   emit_field(NO_SLOT, "%s", "");
   uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
-  if (g_settings.show_times && !entry->names_only)
+  if (g_settings.show_times && !entry->names_only && !wide_cells_need_no_times())
     render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
   store_raw_facts(entry);
   count_in_totals(entry);
