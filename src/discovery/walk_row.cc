@@ -232,6 +232,7 @@ void shown_path_and_name(const WalkEntry* entry, char* path, char* name) {
 
 // The columns of a row, in the order they appear in its text.
 void emit_entry_row(WalkEntry* entry) {
+  if (g_settings.show_descriptions) prefetch_description(entry->data.name);
   // An empty emission opens the row, so that its raw facts have a place before any column.
   emit_field(NO_SLOT, "%s", "");
   uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);

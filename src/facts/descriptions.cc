@@ -380,6 +380,13 @@ const char* find_description(const char* drive, const char* folder, const char* 
   return "";
 }
 
+void prefetch_description(const char* name) {
+  const DescriptionCache* c = g_cache;
+  if (!c || c->slot_count == 0) return;
+  uint32_t hash = folded_hash(name, std::strlen(name));
+  __builtin_prefetch(&c->slots[hash & (c->slot_count - 1)]);
+}
+
 void reset_descriptions() {
   DescriptionCache* c = g_cache;
   if (!c) return;

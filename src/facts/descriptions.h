@@ -10,6 +10,11 @@
 // first forgets the previous one. Ends the run when memory runs out.
 const char* find_description(const char* drive, const char* folder, const char* name);
 
+// Starts fetching into the cache what a find_description for `name` in the folder in use will
+// look at first, so that the work done for a row before it asks overlaps the wait for memory.
+// Changes nothing that find_description returns.
+void prefetch_description(const char* name);
+
 // Closes the open file and forgets the folder and its remembered lines.
 void reset_descriptions();
 
