@@ -264,7 +264,9 @@ void emit_entry_row(WalkEntry* entry) {
       FormatPause facts;
       description = find_description(entry->drive, entry->folder, entry->data.name);
     }
-    emit_field(DESCRIPTION, "%-40s", description);
+    // The "%-40s" column, its width given as an argument: the row store pads such a text
+    // itself instead of going through printf.
+    emit_field(DESCRIPTION, "%-*s", 40, description);
   }
   emit_folder_count(entry);
   emit_name_width(shown);
