@@ -28,7 +28,9 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOLQUEN_WERROR=ON \
   -DMOLQUEN_SANITIZE=ON -DMOLQUEN_BENCH=OFF >/dev/null
 cmake --build build/sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# New blocks are filled with garbage up to 1 MB (not only their first 4 KB), so that a read of
+# bytes that were never written shows as such instead of meeting the zeros of fresh memory.
+ASAN_OPTIONS=detect_leaks=1:max_malloc_fill_size=1048576 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 echo "all tests passed"

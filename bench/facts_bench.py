@@ -7,6 +7,9 @@
 - descriptions: a folder of 100,000 files with a 100,000-line DESCRIPT.ION in a shuffled order,
   listed plain and with /+. Target: /+ within 1.5x the plain listing.
 
+Each comparison runs both commands once per round, alternating which goes first, and reports
+the median times and the median of the per-round ratios.
+
 The folders are kept in $MOLQUEN_BENCH_DIR (default /tmp/molquen-bench) between runs.
 
 usage: bench/facts_bench.py [--repeat N] path/to/molquen
@@ -52,14 +55,34 @@ def described_folder():
     return folder
 
 
-def best_time(command, repeat):
-    best = None
-    for _ in range(repeat):
-        start = time.perf_counter()
-        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None or elapsed < best else best
-    return best
+def timed(command):
+    start = time.perf_counter()
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def paired_times(first, second, repeat):
+    """Both commands once per round, in turn first-second and second-first, so that a change
+    of the machine's load meets both alike. Returns the median time of each and the median of
+    the per-round ratios second / first."""
+    times_first, times_second, ratios = [], [], []
+    for round_number in range(repeat):
+        if round_number % 2 == 0:
+            a = timed(first)
+            b = timed(second)
+        else:
+            b = timed(second)
+            a = timed(first)
+        times_first.append(a)
+        times_second.append(b)
+        ratios.append(b / a)
+    return median(times_first), median(times_second), median(ratios)
 
 
 def syscalls(command):
@@ -76,18 +99,6 @@ def syscalls(command):
             if calls.isdigit():
                 counts[parts[-1]] = int(calls)
     return counts
-
-
-def paired_times(first, second, repeat):
-    """Alternating rounds (first then second, then the other way round): the median of each
-    command's times and the median of the per-round ratios second / first."""
-    a, b = [], []
-    for round_number in range(repeat):
-        order = [(first, a), (second, b)]
-        for command, times in (order if round_number % 2 == 0 else order[::-1]):
-            times.append(best_time(command, 1))
-    median = lambda values: sorted(values)[len(values) // 2]
-    return median(a), median(b), median([y / x for x, y in zip(a, b)])
 
 
 def compare(name, molquen, plain, measured, files, limit, repeat):

@@ -21,6 +21,7 @@
 #include "output/size_column.h"
 #include "output/size_format.h"
 #include "output/time_render.h"
+#include "output/wide_layout.h"
 #include "platform/errors.h"
 
 namespace {
@@ -239,10 +240,11 @@ void shown_path_and_name(const WalkEntry* entry, char* path, char* name) {
 
 // The columns of a row, in the order they appear in its text.
 void emit_entry_row(WalkEntry* entry) {
+  if (g_settings.show_descriptions) prefetch_description(entry->data.name);
   // An empty emission opens the row, so that its raw facts have a place before any column.
   emit_text(NO_SLOT, "", 0);
   uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
-  if (g_settings.show_times && !entry->names_only)
+  if (g_settings.show_times && !entry->names_only && !wide_cells_need_no_times())
     render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
   store_raw_facts(entry);
   count_in_totals(entry);
@@ -272,7 +274,9 @@ void emit_entry_row(WalkEntry* entry) {
       FormatPause facts;
       description = find_description(entry->drive, entry->folder, entry->data.name);
     }
-    emit_field(DESCRIPTION, "%-40s", description);
+    // The "%-40s" column, its width given as an argument: the row store pads such a text
+    // itself instead of going through printf.
+    emit_field(DESCRIPTION, "%-*s", 40, description);
   }
   emit_folder_count(entry);
   emit_name_width(shown);

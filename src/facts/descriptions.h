@@ -1,5 +1,6 @@
-// Descriptions from a folder's DESCRIPT.ION file (/+): one line per name, read lazily as far as
-// the name asked for, the lines passed on the way remembered for later questions.
+// Descriptions from a folder's DESCRIPT.ION file (/+): one line per name, read lazily (in large
+// pieces) as far as the name asked for, the lines passed on the way remembered for later
+// questions.
 #pragma once
 #include <cstddef>
 
@@ -8,6 +9,11 @@
 // until the next call. The first call for a folder opens its file; a call for another folder
 // first forgets the previous one. Ends the run when memory runs out.
 const char* find_description(const char* drive, const char* folder, const char* name);
+
+// Starts fetching into the cache what a find_description for `name` in the folder in use will
+// look at first, so that the work done for a row before it asks overlaps the wait for memory.
+// Changes nothing that find_description returns.
+void prefetch_description(const char* name);
 
 // Closes the open file and forgets the folder and its remembered lines.
 void reset_descriptions();

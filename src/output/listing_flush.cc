@@ -22,6 +22,16 @@ namespace {
 
 bool g_line_enable_patterns = false;
 
+// Sorting moves the row records but not their spans and texts, which stay in the order the
+// walk made them: a pass over a large listing in its order would wait for memory at each row.
+// The passes fetch them this many rows ahead.
+constexpr uint32_t FETCH_AHEAD = 8;
+
+void fetch_row(const ListingRow* row) {
+  __builtin_prefetch(row->spans);
+  __builtin_prefetch(row->text);
+}
+
 // Line filter of /=: a row is dropped when a DISABLE pattern matches its text, or when ENABLE
 // patterns exist and none matches. The totals lose what a dropped row counted.
 bool keep_row_for_line_patterns(ListingRow* row) {
@@ -142,7 +152,9 @@ void measure_widths(RowWidths* widths) {
   *widths = {0, 0, 0, 0};
   uint32_t widest_cell_tail = 0;
   ListingRow* rows = listing_rows();
-  for (uint32_t i = 0; i < listing_row_count(); ++i) {
+  uint32_t count = listing_row_count();
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + FETCH_AHEAD < count) fetch_row(&rows[i + FETCH_AHEAD]);
     const ListingRow* row = &rows[i];
     uint32_t full_bytes = text_after(row, PATH);
     uint32_t full_before = columns_after(row, PATH, full_bytes);
@@ -201,16 +213,19 @@ void print_rows(PrintState* state) {
   ListingRow* rows = listing_rows();
   uint32_t count = listing_row_count();
   if (!wide_output()) {
-    // Sorted rows read their texts all over the text arena: each is asked for a few rows early.
-    constexpr uint32_t TEXT_LOOKAHEAD = 8;
     for (uint32_t i = 0; i < count; ++i) {
-      if (i + TEXT_LOOKAHEAD < count) __builtin_prefetch(rows[i + TEXT_LOOKAHEAD].text);
+      if (i + FETCH_AHEAD < count) fetch_row(&rows[i + FETCH_AHEAD]);
       print_row(state, &rows[i]);
     }
     return;
   }
   uint64_t positions = static_cast<uint64_t>(state->layout.lines) * state->layout.columns;
   for (uint64_t p = 0; p < positions; ++p) {
+    if (p + FETCH_AHEAD < positions) {
+      uint32_t ahead = wide_cell_row(state->layout, static_cast<uint32_t>(p + FETCH_AHEAD),
+                                     g_settings.wide_vertical);
+      if (ahead < count) fetch_row(&rows[ahead]);
+    }
     uint32_t index =
         wide_cell_row(state->layout, static_cast<uint32_t>(p), g_settings.wide_vertical);
     print_row(state, index < count ? &rows[index] : nullptr);

@@ -39,6 +39,12 @@ bool size_in_wide_cells() {
          (g_settings.size_format != 0 || g_settings.size_min_width);
 }
 
+bool wide_cells_need_no_times() {
+  const Settings& s = g_settings;
+  return wide_name_cells() && s.output_format == nullptr && s.line_list.head == nullptr &&
+         s.duplicate_mode == -1 && !s.show_streams && !s.trace;
+}
+
 uint32_t listing_line_width() {
   if (!g_output.console_available) return 80;
   const ConsoleInfo& console = g_output.console;

@@ -19,6 +19,10 @@ bool wide_output();
 bool wide_name_cells();
 // Wide name cells show the size in parentheses (an abbreviated size or /S:*).
 bool size_in_wide_cells();
+// Wide name cells, and nothing else that reads the text of a row before its path (an output
+// format, a line filter, a duplicate pass, stream rows, the trace): the time fields would be
+// rendered for nobody.
+bool wide_cells_need_no_times();
 
 // The line width from the console facts: the visible window, or the console buffer when /W:+
 // chose it; 80 without a console.

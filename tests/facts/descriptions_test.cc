@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,6 +61,34 @@ const struct {
     {"missing.txt", ""},
 };
 
+// Only the ASCII letters match their other case: characters 0x20 apart that are no letters, and
+// bytes above 0x7F, stay different. The names span the 8-byte steps in which names are hashed.
+TEST_F(Descriptions, OnlyAsciiLettersMatchTheirOtherCase) {
+  const struct {
+    const char* line_name;
+    const char* asked;
+    bool found;
+  } cases[] = {
+      {"a", "A", true},
+      {"z", "Z", true},
+      {"@", "`", false},
+      {"[", "{", false},
+      {"x\xe1", "X\xc1", false},
+      {"abcdefgh", "ABCDEFGH", true},
+      {"abcdefghi", "aBCDEFGHI", true},
+      {"abcdefgh^", "ABCDEFGH~", false},
+      {"mnopqrstuvwxyz0", "MNOPQRSTUVWXYZ0", true},
+      {"abcdefghijklmnop@", "ABCDEFGHIJKLMNOP`", false},
+      {"File0123.Txt", "fILE0123.tXT", true},
+  };
+  std::string text;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += std::string(cases[i].line_name) + " d" + std::to_string(i) + "\n";
+  folder_.write_file("DESCRIPT.ION", text);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ask(cases[i].asked), cases[i].found ? "d" + std::to_string(i) : "") << cases[i].asked;
+}
+
 // Whatever order the names are asked in, and however often, each gets the first line's text.
 TEST_F(Descriptions, AnswersDoNotDependOnTheOrderOfQuestions) {
   folder_.write_file("DESCRIPT.ION", std::string(SAMPLE, sizeof SAMPLE - 1));
@@ -100,6 +130,61 @@ TEST_F(Descriptions, FoldersWithoutADescriptionFile) {
   symlink("../fifo/DESCRIPT.ION", folder_.native("link/DESCRIPT.ION").c_str());
   for (const char* sub : {"none", "folder", "fifo", "link", "missing"})
     EXPECT_EQ(ask("readme.txt", sub), "") << sub;
+}
+
+// A file of several hundred kilobytes with lines of every length, from empty to more than two
+// pieces, with CR LF, NUL bytes, repeated names in other cases and no line end at the end:
+// wherever the reader's large reads happen to cut it, every name gets what the first line for
+// it says when the file is taken piece by piece.
+TEST_F(Descriptions, LargeFileOfMixedLinesMatchesThePieceByPieceReading) {
+  std::mt19937 random(23);
+  std::string text;
+  for (int i = 0; text.size() < 700000; ++i) {
+    std::string name = (i % 5 == 0 ? "\"n " : "n") + std::to_string(random() % 30000);
+    if (i % 5 == 0) name += "\"";
+    std::string line = name + std::string(1 + random() % 3, ' ');
+    size_t filler = random() % 100 == 0 ? random() % 9000 : random() % 60;
+    for (size_t k = 0; k < filler; ++k) line += static_cast<char>('a' + random() % 26);
+    if (i % 97 == 0) line += std::string(1, '\0') + "hidden";
+    line += i % 3 == 0 ? "\r\n" : "\n";
+    if (i % 11 == 0) std::transform(line.begin(), line.end(), line.begin(), ::toupper);
+    text += line;
+  }
+  text += "tail.txt without line end";
+  folder_.write_file("DESCRIPT.ION", text);
+
+  // The reference: pieces of at most DESCRIPTION_LINE_CHARS bytes ending at line feeds.
+  std::map<std::string, std::string> first;
+  for (size_t at = 0; at < text.size();) {
+    size_t feed = text.find('\n', at);
+    size_t end =
+        std::min(feed == std::string::npos ? text.size() : feed + 1, at + DESCRIPTION_LINE_CHARS);
+    std::string piece = text.substr(at, end - at);
+    at = end;
+    const char* name;
+    const char* description;
+    if (!split_description_line(piece.data(), &name, &description)) continue;
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(), ::toupper);
+    first.emplace(key, description);
+  }
+  ASSERT_GT(first.size(), 5000u);
+  std::vector<std::pair<std::string, std::string>> asked(first.begin(), first.end());
+  std::shuffle(asked.begin(), asked.end(), random);
+  for (const auto& [key, description] : asked) ASSERT_EQ(ask(key), description) << key;
+  EXPECT_EQ(ask("TAIL.TXT"), "without line end");
+  EXPECT_EQ(ask("n30001"), "");
+}
+
+// The end of the file found by the read after a nearly full first one, while the last line
+// (without a line end) waits to be split: that line is still split where it is terminated.
+TEST_F(Descriptions, LastLineWithoutLineEndAfterANearlyFullRead) {
+  std::string text;
+  for (int i = 0; text.size() < 60000; ++i) text += "f" + std::to_string(i) + " entry\n";
+  text += "last.txt the end";
+  folder_.write_file("DESCRIPT.ION", text);
+  EXPECT_EQ(ask("last.txt"), "the end");
+  EXPECT_EQ(ask("f0"), "entry");
 }
 
 // Another folder replaces the cache; a reset forgets what was read.

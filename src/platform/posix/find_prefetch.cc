@@ -49,16 +49,19 @@ struct Slot {
 
 }  // namespace
 
+// The search's own counters, what it tells the workers and what the workers change among
+// themselves lie on separate cache lines: the workers' claims would otherwise take the line of
+// `added` and `taken` away from the search at each name.
 struct PrefetchWindow {
   int folder_fd;
-  uint64_t added;                    // names added (the search's thread only)
-  uint64_t taken;                    // names taken (the search's thread only)
-  std::atomic<uint64_t> published;   // names the workers may claim
-  std::atomic<uint64_t> next_claim;  // the next index a worker tries
+  uint64_t added;                               // names added (the search's thread only)
+  uint64_t taken;                               // names taken (the search's thread only)
+  alignas(64) std::atomic<uint64_t> published;  // names the workers may claim
   std::atomic<bool> closing;
+  alignas(64) std::atomic<uint64_t> next_claim;  // the next index a worker tries
   unsigned users;         // workers inside the window (under the pool's mutex)
   PrefetchWindow* below;  // the window of an enclosing search (under the pool's mutex)
-  Slot slots[PREFETCH_SLOTS];
+  alignas(64) Slot slots[PREFETCH_SLOTS];
 };
 
 namespace {
@@ -305,6 +308,10 @@ PrefetchResult prefetch_take(PrefetchWindow* window, FindData* data) {
   bool claimed = claim_slot_and_read(window->folder_fd, &slot, index);
   // Only a real wait for a worker is measured.
   bool done = !claimed && slot.tag.load(std::memory_order_acquire) == tag_of(index, DONE);
+  // While a worker reads the status needed here, the search reads later ones itself instead of
+  // waiting: on few processors the workers' queries are what the listing waits for.
+  while (!claimed && !done && claim_and_read(window))
+    done = slot.tag.load(std::memory_order_acquire) == tag_of(index, DONE);
   if (!claimed && !done) {
     HelperInterval wait = begin_helper_interval();
     done = wait_until_done(slot, index, true);
