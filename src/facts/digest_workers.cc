@@ -86,19 +86,27 @@ unsigned share_out(const DigestRun* run, unsigned count, unsigned* assigned) {
   }
 }
 
-// How many workers share the digests: the fewest that the costliest digest alone bounds (more
-// threads would only wait for it), at most one per processor.
+// How many workers share the digests: the fewest whose largest share is bounded by the
+// costliest digest alone (more threads would only wait for it) or by an even part of the whole
+// work per processor. On fewer processors than digests this may be more workers than
+// processors: shares that do not divide evenly over the processors then still keep every
+// processor busy, as the system shares each processor's time among the workers on it, while
+// the pieces in flight let a worker run ahead of the others.
 unsigned workers_for(const DigestRun* run) {
   unsigned processors = available_processors();
   unsigned wanted = wanted_count(run);
-  unsigned limit = wanted < processors ? wanted : processors;
-  unsigned costliest = 0;
-  for (int kind = 0; kind < CHECKSUM_KINDS; ++kind)
-    if (run->on[kind] && COST[kind] > costliest) costliest = COST[kind];
+  unsigned costliest = 0, total = 0;
+  for (int kind = 0; kind < CHECKSUM_KINDS; ++kind) {
+    if (!run->on[kind]) continue;
+    total += COST[kind];
+    if (COST[kind] > costliest) costliest = COST[kind];
+  }
+  unsigned even_part = (total + processors - 1) / processors;
+  unsigned bound = costliest > even_part ? costliest : even_part;
   unsigned assigned[CHECKSUM_KINDS];
-  for (unsigned count = 1; count < limit; ++count)
-    if (share_out(run, count, assigned) <= costliest) return count;
-  return limit;
+  for (unsigned count = 1; count < wanted; ++count)
+    if (share_out(run, count, assigned) <= bound) return count;
+  return wanted;
 }
 
 bool start_workers(unsigned count) {
