@@ -454,6 +454,23 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
   row->write_pos += static_cast<uint32_t>(length);
 }
 
+char* row_text_room(size_t length) {
+  ListingRow* row = g_open_row;
+  if (g_direct || g_suppressed || row == nullptr) return nullptr;
+  size_t needed = row->write_pos + length + 1;
+  if (needed > MAX_ROW_TEXT + 1) return nullptr;
+  grow_text(row, static_cast<uint32_t>(needed));
+  return row->text + row->write_pos;
+}
+
+void add_row_text(int slot, size_t length) {
+  ListingRow* row = g_open_row;
+  uint32_t start = row->write_pos;
+  row->text[start + length] = '\0';
+  record_plain_slot(row, slot, start, static_cast<int>(length));
+  row->write_pos += static_cast<uint32_t>(length);
+}
+
 FieldSpan* copy_shared_spans(ListingRow* row) {
   size_t span_bytes = row->span_count * sizeof(FieldSpan);
   auto* spans = reinterpret_cast<FieldSpan*>(arena_take(span_bytes, alignof(FieldSpan)));

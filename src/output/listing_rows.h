@@ -130,6 +130,14 @@ struct TextPiece {
 // of the text belongs to no slot. In direct mode the text is printed.
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count);
 
+// Room for `length` bytes at the open row's write position, for a caller that writes a field's
+// text in place instead of emitting it: nullptr in direct mode, without an open row, or where
+// the text would pass the row's limit (emit the text instead). add_row_text records it.
+char* row_text_room(size_t length);
+// Records the `length` bytes just written into row_text_room's room as the text of `slot`
+// (neither PATH nor NAME), as emit_field(slot, "%s", text) would.
+void add_row_text(int slot, size_t length);
+
 // The open row, or nullptr (always nullptr in direct mode).
 ListingRow* current_row();
 
