@@ -454,6 +454,14 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
   row->write_pos += static_cast<uint32_t>(length);
 }
 
+void end_row() {
+  if (g_open_row && !g_direct && !g_suppressed && !statistics_on()) {
+    close_row();
+    return;
+  }
+  emit_field(NO_SLOT, "\n");
+}
+
 char* row_text_room(size_t length) {
   ListingRow* row = g_open_row;
   if (g_direct || g_suppressed || row == nullptr) return nullptr;

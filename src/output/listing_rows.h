@@ -130,6 +130,10 @@ struct TextPiece {
 // of the text belongs to no slot. In direct mode the text is printed.
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count);
 
+// Ends the row, as emit_field(NO_SLOT, "\n") does; an open collected row without /Y closes
+// without reading a format.
+void end_row();
+
 // Room for `length` bytes at the open row's write position, for a caller that writes a field's
 // text in place instead of emitting it: nullptr in direct mode, without an open row, or where
 // the text would pass the row's limit (emit the text instead). add_row_text records it.
