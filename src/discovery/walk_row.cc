@@ -190,10 +190,9 @@ void emit_path_and_name(const WalkEntry* entry, ShownNames* shown) {
     cut_long_name(name);
     name_length = std::strlen(name);
   }
-  if (g_settings.show_short_names)
-    emit_field(SHORT_NAME, "%-13s", shown->short_name);
-  else
-    emit_text(SHORT_NAME, shown->short_name, std::strlen(shown->short_name));
+  // Without /X the short name is empty (it adds nothing before the path): it goes with the path
+  // and the name.
+  if (g_settings.show_short_names) emit_field(SHORT_NAME, "%-13s", shown->short_name);
   bool quote = quoting_applies(shown->path, name);
   // The screen-tied maximum counts what the row holds before its path.
   const char* path = shown->path;
@@ -202,11 +201,13 @@ void emit_path_and_name(const WalkEntry* entry, ShownNames* shown) {
     path_length = std::strlen(path);
   }
   if (quote) {
+    if (!g_settings.show_short_names) emit_text(SHORT_NAME, "", 0);
     emit_field(PATH, "\"%s", path);
     emit_field(NAME, "%s\"", name);
   } else {
-    emit_text(PATH, path, path_length);
-    emit_text(NAME, name, name_length);
+    SlotText texts[3] = {{SHORT_NAME, "", 0}, {PATH, path, path_length}, {NAME, name, name_length}};
+    int first = g_settings.show_short_names ? 1 : 0;
+    emit_texts(texts + first, 3 - first);
   }
 }
 

@@ -119,6 +119,16 @@ void emit_field(int target, const char* format, ...) __attribute__((format(print
 // text) would, without reading a format: the row's own texts (path, name) go through here.
 void emit_text(int target, const char* text, size_t length);
 
+// A text for emit_texts: its slot (a field or NO_SLOT), its bytes and their count.
+struct SlotText {
+  int slot;
+  const char* text;
+  size_t length;
+};
+// Emits the texts one after another, as emit_text of each in turn would; into an open row they
+// go with one check of its room.
+void emit_texts(const SlotText* texts, int count);
+
 // One part of a text that is emitted at once: the slot it fills and where in the text it lies.
 struct TextPiece {
   int slot;
