@@ -256,8 +256,7 @@ void shown_path_and_name(const WalkEntry* entry, char* path, char* name) {
 // The columns of a row, in the order they appear in its text.
 void emit_entry_row(WalkEntry* entry) {
   if (g_settings.show_descriptions) prefetch_description(entry->data.name);
-  // An empty emission opens the row, so that its raw facts have a place before any column.
-  emit_text(NO_SLOT, "", 0);
+  begin_row();
   uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
   if (g_settings.show_times && !entry->names_only && !wide_cells_need_no_times())
     render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);

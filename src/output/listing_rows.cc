@@ -474,6 +474,15 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
   row->write_pos += static_cast<uint32_t>(length);
 }
 
+void begin_row() {
+  // Under /Y the row's first emission starts the format timer.
+  if (g_open_row || g_direct || g_suppressed || statistics_on()) {
+    emit_text(NO_SLOT, "", 0);
+    return;
+  }
+  open_row();
+}
+
 void end_row() {
   if (g_open_row && !g_direct && !g_suppressed && !statistics_on()) {
     close_row();

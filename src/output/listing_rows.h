@@ -140,6 +140,9 @@ struct TextPiece {
 // of the text belongs to no slot. In direct mode the text is printed.
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count);
 
+// Opens a row for an entry's columns, as an empty emission (emit_text(NO_SLOT, "", 0)) does,
+// so that its raw facts have a place before any column.
+void begin_row();
 // Ends the row, as emit_field(NO_SLOT, "\n") does; an open collected row without /Y closes
 // without reading a format.
 void end_row();
