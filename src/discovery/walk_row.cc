@@ -72,6 +72,13 @@ void prepare_shown_names(const WalkEntry* entry, ShownNames* shown) {
   shown_path_and_name(entry, shown->path, shown->name);
 }
 
+// Whether a checksum column is on: a row without one costs no call.
+bool checksums_on() {
+  for (bool on : g_settings.checksums)
+    if (on) return true;
+  return false;
+}
+
 void emit_compression(const WalkEntry* entry) {
   if (g_settings.compression_display != 1 && g_settings.compression_display != 2) return;
   // A folder adds no bytes of its own unless folder sizes are shown (a walked size stays out of
@@ -177,22 +184,30 @@ void cut_long_name(char* name) {
 // terminal in their safe form.
 void emit_path_and_name(const WalkEntry* entry, ShownNames* shown) {
   char* name = shown->name;
-  make_safe_for_listing(shown->path);
-  make_safe_for_listing(name);
-  if (g_settings.name_limit > 0) cut_long_name(name);
-  if (g_settings.show_short_names)
-    emit_field(SHORT_NAME, "%-13s", shown->short_name);
-  else
-    emit_text(SHORT_NAME, shown->short_name, std::strlen(shown->short_name));
+  size_t path_length = make_safe_for_listing(shown->path);
+  size_t name_length = make_safe_for_listing(name);
+  if (g_settings.name_limit > 0) {
+    cut_long_name(name);
+    name_length = std::strlen(name);
+  }
+  // Without /X the short name is empty (it adds nothing before the path): it goes with the path
+  // and the name.
+  if (g_settings.show_short_names) emit_field(SHORT_NAME, "%-13s", shown->short_name);
   bool quote = quoting_applies(shown->path, name);
   // The screen-tied maximum counts what the row holds before its path.
-  const char* path = shorten_path(entry->ftp, shown->path, name);
+  const char* path = shown->path;
+  if (!paths_kept_whole()) {
+    path = shorten_path(entry->ftp, shown->path, name);
+    path_length = std::strlen(path);
+  }
   if (quote) {
+    if (!g_settings.show_short_names) emit_text(SHORT_NAME, "", 0);
     emit_field(PATH, "\"%s", path);
     emit_field(NAME, "%s\"", name);
   } else {
-    emit_text(PATH, path, std::strlen(path));
-    emit_text(NAME, name, std::strlen(name));
+    SlotText texts[3] = {{SHORT_NAME, "", 0}, {PATH, path, path_length}, {NAME, name, name_length}};
+    int first = g_settings.show_short_names ? 1 : 0;
+    emit_texts(texts + first, 3 - first);
   }
 }
 
@@ -241,8 +256,7 @@ void shown_path_and_name(const WalkEntry* entry, char* path, char* name) {
 // The columns of a row, in the order they appear in its text.
 void emit_entry_row(WalkEntry* entry) {
   if (g_settings.show_descriptions) prefetch_description(entry->data.name);
-  // An empty emission opens the row, so that its raw facts have a place before any column.
-  emit_text(NO_SLOT, "", 0);
+  begin_row();
   uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
   if (g_settings.show_times && !entry->names_only && !wide_cells_need_no_times())
     render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
@@ -256,8 +270,9 @@ void emit_entry_row(WalkEntry* entry) {
   emit_compression(entry);
   if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
   emit_attribute_column(entry->data.attributes);
-  emit_checksum_columns(&entry->handle, entry->full_path, &entry->data,
-                        entry->ahead && entry->ahead->has_digests ? entry->ahead : nullptr);
+  if (checksums_on())
+    emit_checksum_columns(&entry->handle, entry->full_path, &entry->data,
+                          entry->ahead && entry->ahead->has_digests ? entry->ahead : nullptr);
   emit_links(entry);
   emit_color_code_column(color);
   ShownNames shown;
@@ -284,5 +299,5 @@ void emit_entry_row(WalkEntry* entry) {
   emit_path_and_name(entry, &shown);
   emit_junction_column(entry);
   reset_color();
-  emit_field(NO_SLOT, "\n");
+  end_row();
 }

@@ -415,6 +415,26 @@ void emit_text(int target, const char* text, size_t length) {
   if (g_emission_timing != NOT_TIMED) end_emission_timing();
 }
 
+void emit_texts(const SlotText* texts, int count) {
+  ListingRow* row = g_open_row;
+  size_t total = 0;
+  for (int i = 0; i < count; ++i) total += texts[i].length;
+  if (g_suppressed || g_direct || row == nullptr || row->write_pos + total + 1 > MAX_ROW_TEXT + 1) {
+    for (int i = 0; i < count; ++i) emit_text(texts[i].slot, texts[i].text, texts[i].length);
+    return;
+  }
+  grow_text(row, static_cast<uint32_t>(row->write_pos + total + 1));
+  for (int i = 0; i < count; ++i) {
+    const SlotText& part = texts[i];
+    uint32_t start = row->write_pos;
+    std::memcpy(row->text + start, part.text, part.length);
+    if (part.slot >= 0 && part.slot < SLOT_COUNT)
+      record_slot(row, part.slot, start, static_cast<int>(part.length));
+    row->write_pos += static_cast<uint32_t>(part.length);
+  }
+  row->text[row->write_pos] = '\0';
+}
+
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count) {
   if (g_suppressed) return;
   if (g_direct) {
@@ -451,6 +471,40 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
     else
       record_plain_slot(row, piece.slot, start + piece.offset, piece.length);
   }
+  row->write_pos += static_cast<uint32_t>(length);
+}
+
+void begin_row() {
+  // Under /Y the row's first emission starts the format timer.
+  if (g_open_row || g_direct || g_suppressed || statistics_on()) {
+    emit_text(NO_SLOT, "", 0);
+    return;
+  }
+  open_row();
+}
+
+void end_row() {
+  if (g_open_row && !g_direct && !g_suppressed && !statistics_on()) {
+    close_row();
+    return;
+  }
+  emit_field(NO_SLOT, "\n");
+}
+
+char* row_text_room(size_t length) {
+  ListingRow* row = g_open_row;
+  if (g_direct || g_suppressed || row == nullptr) return nullptr;
+  size_t needed = row->write_pos + length + 1;
+  if (needed > MAX_ROW_TEXT + 1) return nullptr;
+  grow_text(row, static_cast<uint32_t>(needed));
+  return row->text + row->write_pos;
+}
+
+void add_row_text(int slot, size_t length) {
+  ListingRow* row = g_open_row;
+  uint32_t start = row->write_pos;
+  row->text[start + length] = '\0';
+  record_plain_slot(row, slot, start, static_cast<int>(length));
   row->write_pos += static_cast<uint32_t>(length);
 }
 

@@ -119,6 +119,16 @@ void emit_field(int target, const char* format, ...) __attribute__((format(print
 // text) would, without reading a format: the row's own texts (path, name) go through here.
 void emit_text(int target, const char* text, size_t length);
 
+// A text for emit_texts: its slot (a field or NO_SLOT), its bytes and their count.
+struct SlotText {
+  int slot;
+  const char* text;
+  size_t length;
+};
+// Emits the texts one after another, as emit_text of each in turn would; into an open row they
+// go with one check of its room.
+void emit_texts(const SlotText* texts, int count);
+
 // One part of a text that is emitted at once: the slot it fills and where in the text it lies.
 struct TextPiece {
   int slot;
@@ -129,6 +139,21 @@ struct TextPiece {
 // would, for a listing that is not bare: each piece fills its slot (in the order given), the rest
 // of the text belongs to no slot. In direct mode the text is printed.
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count);
+
+// Opens a row for an entry's columns, as an empty emission (emit_text(NO_SLOT, "", 0)) does,
+// so that its raw facts have a place before any column.
+void begin_row();
+// Ends the row, as emit_field(NO_SLOT, "\n") does; an open collected row without /Y closes
+// without reading a format.
+void end_row();
+
+// Room for `length` bytes at the open row's write position, for a caller that writes a field's
+// text in place instead of emitting it: nullptr in direct mode, without an open row, or where
+// the text would pass the row's limit (emit the text instead). add_row_text records it.
+char* row_text_room(size_t length);
+// Records the `length` bytes just written into row_text_room's room as the text of `slot`
+// (neither PATH nor NAME), as emit_field(slot, "%s", text) would.
+void add_row_text(int slot, size_t length);
 
 // The open row, or nullptr (always nullptr in direct mode).
 ListingRow* current_row();

@@ -120,6 +120,12 @@ void shorten_to_length(char* path, size_t maximum, bool compress_left) {
   join_head_and_tail(path, length, text_prefix(path, length, head_room, nullptr), tail);
 }
 
+bool paths_kept_whole() {
+  int type = g_settings.path_display;
+  return type != PATH_LAST_COMPONENTS &&
+         ((type != PATH_GIVEN && type != PATH_FULL) || g_settings.path_display_limit == 0);
+}
+
 const char* shorten_path(bool remote, char* path, const char* name) {
   int type = g_settings.path_display;
   int limit = g_settings.path_display_limit;

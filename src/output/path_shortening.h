@@ -11,6 +11,8 @@ size_t path_text_width(const char* text, size_t length);
 // returns the text to show: `path` itself, changed in place, or a position inside it. `remote`
 // marks an FTP path, whose components are separated by "/". `name` is the name shown after it.
 const char* shorten_path(bool remote, char* path, const char* name);
+// True when the settings shorten no path: shorten_path would return every path unchanged.
+bool paths_kept_whole();
 
 // The rewriting to at most `maximum` characters (at least 5) with "<.>": the beginning and the
 // last component, or with `compress_left` the text through the second separator and the end;

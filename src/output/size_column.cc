@@ -54,6 +54,7 @@ void add_to(uint64_t* total, uint64_t value) {
 
 struct SizeText {
   char text[80];
+  size_t length;   // the length of `text`
   int counted;     // the length that counts towards the widest size text
   uint64_t shown;  // the size stored in the row
 };
@@ -75,7 +76,8 @@ void file_size_text(const ExaminationHandle* handle, uint64_t size, uint64_t* to
       return;  // no size known: empty text, nothing counted, the row keeps the size
     }
   }
-  out->counted = static_cast<int>(format_size(out->text, sizeof out->text, shown));
+  out->length = format_size(out->text, sizeof out->text, shown);
+  out->counted = static_cast<int>(out->length);
   out->shown = shown;
   add_to(total, shown);
 }
@@ -83,45 +85,51 @@ void file_size_text(const ExaminationHandle* handle, uint64_t size, uint64_t* to
 // A folder or junction marker; the full marker's trailing blanks do not count as its width.
 void marker_text(SizeText* out, const char* abbreviated, const char* full, int counted) {
   bool short_form = g_settings.size_format & SIZE_ABBREVIATED;
-  std::strcpy(out->text, short_form ? abbreviated : full);
+  const char* marker = short_form ? abbreviated : full;
+  out->length = std::strlen(marker);
+  std::memcpy(out->text, marker, out->length + 1);
   out->counted = short_form ? static_cast<int>(std::strlen(abbreviated)) : counted;
 }
 
 // The column text right-aligned in the column and a blank, as emit_field with "%*s " lays it
-// out; into an open row it goes as one piece, without the formatter.
-void emit_column_text(int target, const char* text) {
-  constexpr size_t ROOM = 128;
+// out; into an open row it is written in place, without the formatter.
+void emit_column_text(int target, const char* text, size_t length) {
+  constexpr size_t ROOM = 64;
   int width = column_width();
-  size_t length = std::strlen(text);
-  if (!current_row() || width < 0 || static_cast<size_t>(width) >= ROOM / 2 || length >= ROOM / 2) {
-    emit_field(target, "%*s ", width, text);
-    return;
+  if (width >= 0 && static_cast<size_t>(width) < ROOM && length < ROOM) {
+    size_t pad = static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+    size_t total = pad + length + 1;
+    if (char* room = row_text_room(total)) {
+      std::memset(room, ' ', pad);
+      std::memcpy(room + pad, text, length);
+      room[pad + length] = ' ';
+      add_row_text(target, total);
+      return;
+    }
   }
-  char padded[ROOM];
-  size_t pad = static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
-  std::memset(padded, ' ', pad);
-  std::memcpy(padded + pad, text, length);
-  padded[pad + length] = ' ';
-  size_t total = pad + length + 1;
-  TextPiece piece = {target, 0, static_cast<uint16_t>(total)};
-  emit_pieces(padded, total, &piece, 1);
+  emit_field(target, "%*s ", width, text);
 }
 
 }  // namespace
 
 void emit_size_column(const ExaminationHandle* handle, int target, uint64_t size,
                       uint32_t attributes, uint64_t* total) {
-  SizeText out = {{0}, 0, size};
+  SizeText out;  // only the used part of the text is written
+  out.text[0] = '\0';
+  out.length = 0;
+  out.counted = 0;
+  out.shown = size;
   bool folder = attributes != SIZE_NO_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   if (attributes == SIZE_NO_ATTRIBUTES) {
     add_to(total, size);
   } else if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    emit_field(DIRECTORY_MARK, "%s", "");
+    emit_text(DIRECTORY_MARK, "", 0);
     marker_text(&out, "<JNC>", "<JUNCTION>  ", 10);
   } else if (folder) {
-    emit_field(DIRECTORY_MARK, "%s", "");
+    emit_text(DIRECTORY_MARK, "", 0);
     if (g_settings.show_folder_sizes) {
-      out.counted = static_cast<int>(format_size(out.text, sizeof out.text, size));
+      out.length = format_size(out.text, sizeof out.text, size);
+      out.counted = static_cast<int>(out.length);
       add_to(total, size);
     } else {
       marker_text(&out, "<DIR>", "<DIR>  ", 5);
@@ -130,7 +138,7 @@ void emit_size_column(const ExaminationHandle* handle, int target, uint64_t size
     file_size_text(handle, size, total, &out);
   }
   if (!g_settings.show_size) return;
-  emit_column_text(target, out.text);
+  emit_column_text(target, out.text, out.length);
   if (target != SIZE) return;
   if (out.counted > g_widest_size) g_widest_size = out.counted;
   if (ListingRow* row = current_row()) row->size = out.shown;

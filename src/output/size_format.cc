@@ -163,11 +163,13 @@ SizeForm current_size_form() {
 }
 
 size_t format_grouped(char* buffer, size_t capacity, uint64_t value) {
+  char digits[24];
+  size_t count = write_decimal(digits, value);
+  // A number no longer than the first group takes no separator: most sizes of a listing.
+  if (count <= locale_ungrouped_digits()) return put_text(buffer, capacity, digits, count);
   char text[160];
   int needed = format_locale_integer(value, text, sizeof text);
   if (needed == 0) {
-    char digits[24];
-    size_t count = write_decimal(digits, value);
     return put_text(buffer, capacity, digits, count);
   }
   // The locale's text and its terminator.
@@ -197,5 +199,8 @@ size_t format_size_as(const SizeForm& form, char* buffer, size_t capacity, uint6
 }
 
 size_t format_size(char* buffer, size_t capacity, uint64_t value) {
+  // The usual whole size, without building the form.
+  if (g_settings.size_format == 0)
+    return format_plain(buffer, capacity, value, g_settings.thousands_separator);
   return format_size_as(current_size_form(), buffer, capacity, value);
 }

@@ -36,6 +36,10 @@ struct FindData {
 
 // Copies the text in `from` (a buffer of `size` bytes) with its terminator, cut to size - 1.
 inline void copy_name_text(char* to, const char* from, size_t size) {
+  if (from[0] == '\0') {  // the short name, which this platform never has
+    to[0] = '\0';
+    return;
+  }
   const void* end = std::memchr(from, '\0', size - 1);
   size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - from) : size - 1;
   std::memcpy(to, from, length);

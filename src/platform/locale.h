@@ -7,6 +7,7 @@
 // month-day-year, "/" between date parts, ":" between time parts, "." before decimals and ","
 // between groups of three digits.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/time.h"
@@ -56,6 +57,9 @@ int format_locale_number(const char* number, char* buffer, int size);
 // (a number format of no decimal digits), for example "1,536"; the sizing rules and results of
 // format_locale_number.
 int format_locale_integer(uint64_t value, char* buffer, int size);
+// How many digits an integer may have before format_locale_integer puts a separator into it:
+// the first group of the user's grouping (SIZE_MAX without grouping).
+size_t locale_ungrouped_digits();
 
 // The system's short text for a byte count: "532 bytes" below 1024, otherwise three significant
 // digits (cut, not rounded) with the user's decimal separator and the unit KB, MB, GB, TB, PB or

@@ -195,3 +195,53 @@ TEST_F(ListingRows, PiecesMakeTheRowThatPartByPartEmissionMakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts written in place (a size column) or emitted together (short name, path and name) make
+// the row that separate emissions make, also where the row reaches its length limit and the
+// texts are cut.
+TEST_F(ListingRows, TextsInPlaceOrTogetherMakeTheRowOfSeparateEmissions) {
+  const char size[] = "  1,536 ";
+  const SlotText names[] = {{SHORT_NAME, "", 0}, {PATH, "C:\\d.x\\", 7}, {NAME, "a.txt", 5}};
+  for (size_t lead : {size_t{0}, size_t{MAX_ROW_TEXT - 12}, size_t{MAX_ROW_TEXT - 3}}) {
+    std::string before(lead, 'x');
+    for (int way = 0; way < 2; ++way) {
+      emit_field(NO_SLOT, "%s", before.c_str());
+      if (way == 0) {
+        if (char* room = row_text_room(sizeof size - 1)) {
+          std::memcpy(room, size, sizeof size - 1);
+          add_row_text(SIZE, sizeof size - 1);
+        } else {
+          emit_field(SIZE, "%s", size);
+        }
+        emit_texts(names, 3);
+        end_row();
+      } else {
+        emit_field(SIZE, "%s", size);
+        for (const SlotText& name : names) emit_field(name.slot, "%s", name.text);
+        emit_field(NO_SLOT, "\n");
+      }
+    }
+    ASSERT_EQ(listing_row_count(), 2u);
+    const ListingRow* together = &listing_rows()[0];
+    const ListingRow* parts = &listing_rows()[1];
+    EXPECT_EQ(std::string(together->text), std::string(parts->text)) << lead;
+    for (int s : {SIZE, SHORT_NAME, PATH, NAME, EXTENSION}) {
+      EXPECT_EQ(slot_offset(together, s), slot_offset(parts, s)) << lead << " slot " << s;
+      EXPECT_EQ(slot_length(together, s), slot_length(parts, s)) << lead << " slot " << s;
+    }
+    if (lead == 0) {
+      EXPECT_STREQ(together->text, "  1,536 C:\\d.x\\a.txt");
+      EXPECT_EQ(slot(together, EXTENSION), ".txt");
+    }
+    release_listing_rows();
+  }
+  // Without an open collected row there is no room to write into.
+  EXPECT_EQ(row_text_room(4), nullptr);
+  set_direct_mode(true);
+  EXPECT_EQ(row_text_room(4), nullptr);
+  set_direct_mode(false);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmdline/settings.h"
 #include "platform/locale.h"
 
 namespace {
@@ -156,6 +157,40 @@ TEST_F(SizeFormatTest, GroupedDigitsFollowTheLocale) {
   EXPECT_STREQ(buffer, "1,000");
   format_grouped(buffer, sizeof buffer, 100000);
   EXPECT_STREQ(buffer, "100,000");
+}
+
+// A separator appears only once a number is longer than the first group, whatever its length.
+TEST_F(SizeFormatTest, SeparatorsStartPastTheFirstGroup) {
+  const struct {
+    uint64_t value;
+    const char* text;
+  } cases[] = {{9, "9"},
+               {999, "999"},
+               {1000, "1,000"},
+               {65535, "65,535"},
+               {999999, "999,999"},
+               {1000000, "1,000,000"},
+               {UINT64_MAX, "18,446,744,073,709,551,615"}};
+  for (const auto& c : cases) {
+    char buffer[40];
+    EXPECT_EQ(format_grouped(buffer, sizeof buffer, c.value), std::strlen(c.text)) << c.text;
+    EXPECT_STREQ(buffer, c.text);
+    // The size of a row in the usual form, with and without separators.
+    Settings saved = g_settings;
+    g_settings.size_format = 0;
+    EXPECT_EQ(format_size(buffer, sizeof buffer, c.value), std::strlen(c.text));
+    EXPECT_STREQ(buffer, c.text);
+    g_settings.thousands_separator = false;
+    format_size(buffer, sizeof buffer, c.value);
+    EXPECT_EQ(buffer, std::to_string(c.value));
+    g_settings = saved;
+  }
+  // Cut to the buffer like any other text.
+  char small[4];
+  EXPECT_EQ(format_grouped(small, sizeof small, 99999), 3u);
+  EXPECT_STREQ(small, "99,");
+  EXPECT_EQ(format_grouped(small, sizeof small, 12), 2u);
+  EXPECT_STREQ(small, "12");
 }
 
 }  // namespace

@@ -482,6 +482,12 @@ int format_locale_integer(uint64_t value, char* buffer, int size) {
   return give_text(text, buffer, size);
 }
 
+size_t locale_ungrouped_digits() {
+  const UserLocale* user = user_locale();
+  if (user->group_count == 0 || user->groups[0] <= 0) return SIZE_MAX;
+  return static_cast<size_t>(user->groups[0]);
+}
+
 bool format_byte_size(uint64_t bytes, char* buffer, int size) {
   static const char* const UNITS[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
   if (buffer == nullptr || size <= 0) return false;
