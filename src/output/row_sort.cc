@@ -128,55 +128,75 @@ TieWords plan_tie_words(const TieBreak* tie) {
   return words;
 }
 
-// One counting pass of sort_by_keys: the entries of `from` into `to` by the key byte `shift` bits
-// up in the key's high or low word, starting each byte value at `next`.
-template <bool HIGH>
-void scatter_by_byte(const SortEntry* from, SortEntry* to, uint32_t count, unsigned shift,
-                     uint32_t* next) {
-  for (uint32_t i = 0; i < count; ++i) {
-    unsigned value = static_cast<unsigned>((HIGH ? from[i].high : from[i].low) >> shift) & 0xFF;
-    to[next[value]++] = from[i];
+// Parts of the key sort of at most this many entries are ordered by insertion.
+constexpr uint32_t KEY_INSERTION_RUN = 24;
+
+// True when entry `a` has a greater key than `b` (a smaller one under `reversed`).
+inline bool key_after(const SortEntry& a, const SortEntry& b, bool reversed) {
+  if (a.high != b.high) return (a.high > b.high) != reversed;
+  return a.low != b.low && (a.low > b.low) != reversed;
+}
+
+// The first key byte (0 the most significant, 15 the least) in which some entry differs from
+// the first one; -1 when every key is the same.
+int first_differing_byte(const SortEntry* entries, uint32_t count) {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  for (uint32_t i = 1; i < count; ++i) {
+    high |= entries[i].high ^ entries[0].high;
+    low |= entries[i].low ^ entries[0].low;
   }
+  if (high) return __builtin_clzll(high) / 8;
+  if (low) return 8 + __builtin_clzll(low) / 8;
+  return -1;
 }
 
 // Orders the entries by their keys (descending under `reversed`), entries of equal keys in the
-// order they came: one counting pass per key byte that tells entries apart, the least
-// significant first. `buffer` holds `count` entries.
+// order they came. The most significant byte in which the keys differ splits them into one part
+// per byte value in a counting pass; each part is sorted on in the same way from the bytes
+// after it, so that the bytes that every entry of a part shares cost nothing but the test that
+// finds them, and small parts are ordered by insertion. `buffer` holds `count` entries.
 void sort_by_keys(SortEntry* entries, uint32_t count, SortEntry* buffer, bool reversed) {
-  constexpr int KEY_BYTES = 16;  // bytes 0 to 7 in the low word, 8 to 15 in the high one
-  static uint32_t counts[KEY_BYTES][256];
-  std::memset(counts, 0, sizeof counts);
+  if (count <= KEY_INSERTION_RUN) {
+    for (uint32_t i = 1; i < count; ++i) {
+      SortEntry item = entries[i];
+      uint32_t j = i;
+      while (j > 0 && key_after(entries[j - 1], item, reversed)) {
+        entries[j] = entries[j - 1];
+        --j;
+      }
+      entries[j] = item;
+    }
+    return;
+  }
+  int byte = first_differing_byte(entries, count);
+  if (byte < 0) return;
+  // Every part below shares this byte and those before it, so each level of the recursion
+  // splits on a later byte: it is at most sixteen levels deep.
+  bool high = byte < 8;
+  unsigned shift = 56 - 8 * static_cast<unsigned>(byte % 8);
+  uint32_t tally[256] = {};
+  for (uint32_t i = 0; i < count; ++i)
+    ++tally[static_cast<unsigned>((high ? entries[i].high : entries[i].low) >> shift) & 0xFF];
+  uint32_t next[256];
+  uint32_t at = 0;
+  for (int digit = 0; digit < 256; ++digit) {
+    int value = reversed ? 255 - digit : digit;
+    next[value] = at;
+    at += tally[value];
+  }
   for (uint32_t i = 0; i < count; ++i) {
-    uint64_t low = entries[i].low;
-    uint64_t high = entries[i].high;
-    for (int byte = 0; byte < 8; ++byte) {
-      ++counts[byte][(low >> (8 * byte)) & 0xFF];
-      ++counts[8 + byte][(high >> (8 * byte)) & 0xFF];
-    }
+    unsigned value =
+        static_cast<unsigned>((high ? entries[i].high : entries[i].low) >> shift) & 0xFF;
+    buffer[next[value]++] = entries[i];
   }
-  SortEntry* from = entries;
-  SortEntry* to = buffer;
-  for (int byte = 0; byte < KEY_BYTES && count > 0; ++byte) {
-    const uint32_t* tally = counts[byte];
-    bool high = byte >= 8;
-    unsigned shift = 8 * static_cast<unsigned>(byte % 8);
-    // A byte that every entry shares orders nothing.
-    unsigned first = static_cast<unsigned>((high ? from[0].high : from[0].low) >> shift) & 0xFF;
-    if (tally[first] == count) continue;
-    uint32_t next[256];
-    uint32_t at = 0;
-    for (int digit = 0; digit < 256; ++digit) {
-      int value = reversed ? 255 - digit : digit;
-      next[value] = at;
-      at += tally[value];
-    }
-    if (high)
-      scatter_by_byte<true>(from, to, count, shift, next);
-    else
-      scatter_by_byte<false>(from, to, count, shift, next);
-    std::swap(from, to);
+  std::memcpy(entries, buffer, static_cast<size_t>(count) * sizeof *entries);
+  at = 0;
+  for (int digit = 0; digit < 256; ++digit) {
+    uint32_t part = tally[reversed ? 255 - digit : digit];
+    if (part > 1) sort_by_keys(entries + at, part, buffer, reversed);
+    at += part;
   }
-  if (from != entries) std::memcpy(entries, from, static_cast<size_t>(count) * sizeof *entries);
 }
 
 template <bool ALL_KEYED>
