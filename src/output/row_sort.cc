@@ -128,14 +128,8 @@ TieWords plan_tie_words(const TieBreak* tie) {
   return words;
 }
 
-// Parts of the key sort of at most this many entries are ordered by insertion.
-constexpr uint32_t KEY_INSERTION_RUN = 24;
-
-// True when entry `a` has a greater key than `b` (a smaller one under `reversed`).
-inline bool key_after(const SortEntry& a, const SortEntry& b, bool reversed) {
-  if (a.high != b.high) return (a.high > b.high) != reversed;
-  return a.low != b.low && (a.low > b.low) != reversed;
-}
+// Parts of the key sort of at most this many entries are ordered by the comparison.
+constexpr uint32_t KEY_SMALL_PART = 24;
 
 // The first key byte (0 the most significant, 15 the least) in which some entry differs from
 // the first one; -1 when every key is the same.
@@ -149,54 +143,6 @@ int first_differing_byte(const SortEntry* entries, uint32_t count) {
   if (high) return __builtin_clzll(high) / 8;
   if (low) return 8 + __builtin_clzll(low) / 8;
   return -1;
-}
-
-// Orders the entries by their keys (descending under `reversed`), entries of equal keys in the
-// order they came. The most significant byte in which the keys differ splits them into one part
-// per byte value in a counting pass; each part is sorted on in the same way from the bytes
-// after it, so that the bytes that every entry of a part shares cost nothing but the test that
-// finds them, and small parts are ordered by insertion. `buffer` holds `count` entries.
-void sort_by_keys(SortEntry* entries, uint32_t count, SortEntry* buffer, bool reversed) {
-  if (count <= KEY_INSERTION_RUN) {
-    for (uint32_t i = 1; i < count; ++i) {
-      SortEntry item = entries[i];
-      uint32_t j = i;
-      while (j > 0 && key_after(entries[j - 1], item, reversed)) {
-        entries[j] = entries[j - 1];
-        --j;
-      }
-      entries[j] = item;
-    }
-    return;
-  }
-  int byte = first_differing_byte(entries, count);
-  if (byte < 0) return;
-  // Every part below shares this byte and those before it, so each level of the recursion
-  // splits on a later byte: it is at most sixteen levels deep.
-  bool high = byte < 8;
-  unsigned shift = 56 - 8 * static_cast<unsigned>(byte % 8);
-  uint32_t tally[256] = {};
-  for (uint32_t i = 0; i < count; ++i)
-    ++tally[static_cast<unsigned>((high ? entries[i].high : entries[i].low) >> shift) & 0xFF];
-  uint32_t next[256];
-  uint32_t at = 0;
-  for (int digit = 0; digit < 256; ++digit) {
-    int value = reversed ? 255 - digit : digit;
-    next[value] = at;
-    at += tally[value];
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    unsigned value =
-        static_cast<unsigned>((high ? entries[i].high : entries[i].low) >> shift) & 0xFF;
-    buffer[next[value]++] = entries[i];
-  }
-  std::memcpy(entries, buffer, static_cast<size_t>(count) * sizeof *entries);
-  at = 0;
-  for (int digit = 0; digit < 256; ++digit) {
-    uint32_t part = tally[reversed ? 255 - digit : digit];
-    if (part > 1) sort_by_keys(entries + at, part, buffer, reversed);
-    at += part;
-  }
 }
 
 template <bool ALL_KEYED>
@@ -295,15 +241,52 @@ struct EntrySort {
     merge(items, count, half);
   }
 
-  // The sort when every entry has a key: the keys order the entries in a few counting passes,
-  // then each run of equal keys is ordered by the comparison. `scratch` holds `count` entries.
+  // The sort when every entry has a key. The most significant key byte in which the entries
+  // differ splits them into one part per byte value in a counting pass (descending values under
+  // `reversed`, each part in the order its entries came); each part is split on in the same way
+  // by the bytes after it, so that bytes that every entry of a part shares cost only the test
+  // that finds them. A part of equal keys, or a small one, is ordered by the comparison while it
+  // is still in the cache. `scratch` holds `count` entries.
   void sort_keyed(SortEntry* items, uint32_t count) const {
-    sort_by_keys(items, count, scratch, reversed);
-    for (uint32_t i = 0; i < count;) {
-      uint32_t j = i + 1;
-      while (j < count && items[j].high == items[i].high && items[j].low == items[i].low) ++j;
-      if (j - i > 1) sort(items + i, j - i);
-      i = j;
+    sort_part(items, scratch, count, false);
+  }
+
+  // Sorts the `count` entries at `part` into their place: `mirror` is the same place in the
+  // other array, which holds the result when `part` lies in the scratch (`in_scratch`). The
+  // entries of a part share the key bytes before the one it splits on, so every level of the
+  // recursion splits on a later byte: it is at most sixteen levels deep.
+  void sort_part(SortEntry* part, SortEntry* mirror, uint32_t count, bool in_scratch) const {
+    int byte = count <= KEY_SMALL_PART ? -1 : first_differing_byte(part, count);
+    if (byte < 0) {
+      if (count > 1) {
+        EntrySort leaf = *this;
+        leaf.scratch = mirror;
+        leaf.sort(part, count);
+      }
+      if (in_scratch) std::memcpy(mirror, part, static_cast<size_t>(count) * sizeof *part);
+      return;
+    }
+    bool high = byte < 8;
+    unsigned shift = 56 - 8 * static_cast<unsigned>(byte % 8);
+    uint32_t tally[256] = {};
+    for (uint32_t i = 0; i < count; ++i)
+      ++tally[static_cast<unsigned>((high ? part[i].high : part[i].low) >> shift) & 0xFF];
+    uint32_t next[256];
+    uint32_t at = 0;
+    for (int digit = 0; digit < 256; ++digit) {
+      int value = reversed ? 255 - digit : digit;
+      next[value] = at;
+      at += tally[value];
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      unsigned value = static_cast<unsigned>((high ? part[i].high : part[i].low) >> shift) & 0xFF;
+      mirror[next[value]++] = part[i];
+    }
+    at = 0;
+    for (int digit = 0; digit < 256; ++digit) {
+      uint32_t size = tally[reversed ? 255 - digit : digit];
+      if (size > 0) sort_part(mirror + at, part + at, size, !in_scratch);
+      at += size;
     }
   }
 
