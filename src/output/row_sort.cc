@@ -306,7 +306,7 @@ unsigned parallel_levels() {
 }
 
 // How many steps of a cycle ahead apply_order asks for the row it will move.
-constexpr uint32_t MOVE_LOOKAHEAD = 6;
+constexpr uint32_t MOVE_LOOKAHEAD = 20;
 
 // Moves every row to the place that the sorted entries give it (entry k names the row that
 // belongs at k), following each cycle of the permutation with one spare record. The rows are
