@@ -1,5 +1,6 @@
 #include "output/row_sort.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -128,55 +129,21 @@ TieWords plan_tie_words(const TieBreak* tie) {
   return words;
 }
 
-// One counting pass of sort_by_keys: the entries of `from` into `to` by the key byte `shift` bits
-// up in the key's high or low word, starting each byte value at `next`.
-template <bool HIGH>
-void scatter_by_byte(const SortEntry* from, SortEntry* to, uint32_t count, unsigned shift,
-                     uint32_t* next) {
-  for (uint32_t i = 0; i < count; ++i) {
-    unsigned value = static_cast<unsigned>((HIGH ? from[i].high : from[i].low) >> shift) & 0xFF;
-    to[next[value]++] = from[i];
-  }
-}
+// Parts of the key sort of at most this many entries are ordered by the comparison.
+constexpr uint32_t KEY_SMALL_PART = 24;
 
-// Orders the entries by their keys (descending under `reversed`), entries of equal keys in the
-// order they came: one counting pass per key byte that tells entries apart, the least
-// significant first. `buffer` holds `count` entries.
-void sort_by_keys(SortEntry* entries, uint32_t count, SortEntry* buffer, bool reversed) {
-  constexpr int KEY_BYTES = 16;  // bytes 0 to 7 in the low word, 8 to 15 in the high one
-  static uint32_t counts[KEY_BYTES][256];
-  std::memset(counts, 0, sizeof counts);
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t low = entries[i].low;
-    uint64_t high = entries[i].high;
-    for (int byte = 0; byte < 8; ++byte) {
-      ++counts[byte][(low >> (8 * byte)) & 0xFF];
-      ++counts[8 + byte][(high >> (8 * byte)) & 0xFF];
-    }
+// The first key byte (0 the most significant, 15 the least) in which some entry differs from
+// the first one; -1 when every key is the same.
+int first_differing_byte(const SortEntry* entries, uint32_t count) {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  for (uint32_t i = 1; i < count; ++i) {
+    high |= entries[i].high ^ entries[0].high;
+    low |= entries[i].low ^ entries[0].low;
   }
-  SortEntry* from = entries;
-  SortEntry* to = buffer;
-  for (int byte = 0; byte < KEY_BYTES && count > 0; ++byte) {
-    const uint32_t* tally = counts[byte];
-    bool high = byte >= 8;
-    unsigned shift = 8 * static_cast<unsigned>(byte % 8);
-    // A byte that every entry shares orders nothing.
-    unsigned first = static_cast<unsigned>((high ? from[0].high : from[0].low) >> shift) & 0xFF;
-    if (tally[first] == count) continue;
-    uint32_t next[256];
-    uint32_t at = 0;
-    for (int digit = 0; digit < 256; ++digit) {
-      int value = reversed ? 255 - digit : digit;
-      next[value] = at;
-      at += tally[value];
-    }
-    if (high)
-      scatter_by_byte<true>(from, to, count, shift, next);
-    else
-      scatter_by_byte<false>(from, to, count, shift, next);
-    std::swap(from, to);
-  }
-  if (from != entries) std::memcpy(entries, from, static_cast<size_t>(count) * sizeof *entries);
+  if (high) return __builtin_clzll(high) / 8;
+  if (low) return 8 + __builtin_clzll(low) / 8;
+  return -1;
 }
 
 template <bool ALL_KEYED>
@@ -275,16 +242,130 @@ struct EntrySort {
     merge(items, count, half);
   }
 
-  // The sort when every entry has a key: the keys order the entries in a few counting passes,
-  // then each run of equal keys is ordered by the comparison. `scratch` holds `count` entries.
-  void sort_keyed(SortEntry* items, uint32_t count) const {
-    sort_by_keys(items, count, scratch, reversed);
-    for (uint32_t i = 0; i < count;) {
-      uint32_t j = i + 1;
-      while (j < count && items[j].high == items[i].high && items[j].low == items[i].low) ++j;
-      if (j - i > 1) sort(items + i, j - i);
-      i = j;
+  // The sort when every entry has a key. The most significant key byte in which the entries
+  // differ splits them into one part per byte value in a counting pass (descending values under
+  // `reversed`, each part in the order its entries came); each part is split on in the same way
+  // by the bytes after it, so that bytes that every entry of a part shares cost only the test
+  // that finds them. A part of equal keys, or a small one, is ordered by the comparison while it
+  // is still in the cache. `scratch` holds `count` entries. With `threads` above one, parts go
+  // to threads of their own (see sort_keyed_at_once).
+  void sort_keyed(SortEntry* items, uint32_t count, unsigned threads) const {
+    KeyPart whole = {items, scratch, count, false};
+    if (threads < 2 || count < 2 * PARALLEL_PART || !sort_keyed_at_once(whole, threads))
+      sort_part(whole);
+  }
+
+  // `count` entries at `part` to sort into their place: `mirror` is the same place in the other
+  // array, which holds the result when `part` lies in the scratch (`in_scratch`).
+  struct KeyPart {
+    SortEntry* part;
+    SortEntry* mirror;
+    uint32_t count;
+    bool in_scratch;
+  };
+
+  // Splits a part by the first key byte in which its entries differ into the other array, and
+  // calls `each` with every piece in order; false, with nothing done, when the part is small or
+  // its keys are equal. The entries of a piece share the key bytes up to the one it was split
+  // on, so pieces of pieces split on later bytes: the splits are at most sixteen deep.
+  template <class Each>
+  bool split_part(const KeyPart& whole, Each&& each) const {
+    SortEntry* part = whole.part;
+    uint32_t count = whole.count;
+    int byte = count <= KEY_SMALL_PART ? -1 : first_differing_byte(part, count);
+    if (byte < 0) return false;
+    bool high = byte < 8;
+    unsigned shift = 56 - 8 * static_cast<unsigned>(byte % 8);
+    uint32_t tally[256] = {};
+    for (uint32_t i = 0; i < count; ++i)
+      ++tally[static_cast<unsigned>((high ? part[i].high : part[i].low) >> shift) & 0xFF];
+    uint32_t next[256];
+    uint32_t at = 0;
+    for (int digit = 0; digit < 256; ++digit) {
+      int value = reversed ? 255 - digit : digit;
+      next[value] = at;
+      at += tally[value];
     }
+    for (uint32_t i = 0; i < count; ++i) {
+      unsigned value = static_cast<unsigned>((high ? part[i].high : part[i].low) >> shift) & 0xFF;
+      whole.mirror[next[value]++] = part[i];
+    }
+    at = 0;
+    for (int digit = 0; digit < 256; ++digit) {
+      uint32_t size = tally[reversed ? 255 - digit : digit];
+      if (size > 0) each(KeyPart{whole.mirror + at, part + at, size, !whole.in_scratch});
+      at += size;
+    }
+    return true;
+  }
+
+  void sort_part(const KeyPart& whole) const {
+    if (split_part(whole, [this](const KeyPart& piece) { sort_part(piece); })) return;
+    if (whole.count > 1) {
+      EntrySort leaf = *this;
+      leaf.scratch = whole.mirror;
+      leaf.sort(whole.part, whole.count);
+    }
+    if (whole.in_scratch)
+      std::memcpy(whole.mirror, whole.part, static_cast<size_t>(whole.count) * sizeof *whole.part);
+  }
+
+  // The key sort on `threads` threads: the largest part is split until none holds more than an
+  // eighth of the entries or the largest cannot be split; then the parts, the largest first, go
+  // each to the thread with the fewest entries so far. The parts are disjoint and each is sorted
+  // as the serial sort sorts it, so the order is the serial one. False, with nothing done, when
+  // the memory for the parts is not available.
+  bool sort_keyed_at_once(const KeyPart& whole, unsigned threads) const {
+    constexpr uint32_t MOST_PARTS = 2048;
+    constexpr unsigned MOST_THREADS = 4;
+    auto* parts = static_cast<KeyPart*>(counted_alloc(MOST_PARTS * sizeof(KeyPart)));
+    if (!parts) return false;
+    if (threads > MOST_THREADS) threads = MOST_THREADS;
+    uint32_t count = 1;
+    parts[0] = whole;
+    for (;;) {
+      uint32_t largest = 0;
+      for (uint32_t i = 1; i < count; ++i)
+        if (parts[i].count > parts[largest].count) largest = i;
+      if (parts[largest].count <= whole.count / 8 || count + 256 > MOST_PARTS) break;
+      KeyPart split = parts[largest];
+      parts[largest] = parts[count - 1];
+      uint32_t before = count--;
+      if (!split_part(split, [parts, &count](const KeyPart& piece) { parts[count++] = piece; })) {
+        parts[before - 1] = parts[largest];
+        parts[largest] = split;
+        count = before;
+        break;
+      }
+    }
+    std::sort(parts, parts + count,
+              [](const KeyPart& a, const KeyPart& b) { return a.count > b.count; });
+    uint8_t owner[MOST_PARTS];
+    uint64_t load[MOST_THREADS] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+      unsigned least = 0;
+      for (unsigned t = 1; t < threads; ++t)
+        if (load[t] < load[least]) least = t;
+      owner[i] = static_cast<uint8_t>(least);
+      load[least] += parts[i].count;
+    }
+    auto sort_own = [this, parts, count, &owner](unsigned thread) {
+      for (uint32_t i = 0; i < count; ++i)
+        if (owner[i] == thread) sort_part(parts[i]);
+    };
+    std::thread helpers[MOST_THREADS];
+    for (unsigned t = 1; t < threads; ++t) {
+      try {
+        helpers[t] = std::thread(sort_own, t);
+      } catch (const std::system_error&) {
+        sort_own(t);
+      }
+    }
+    sort_own(0);
+    for (unsigned t = 1; t < threads; ++t)
+      if (helpers[t].joinable()) helpers[t].join();
+    counted_free(parts);
+    return true;
   }
 
   void run(SortEntry* entries, uint32_t count, bool parallel, unsigned levels) const {
@@ -303,7 +384,7 @@ unsigned parallel_levels() {
 }
 
 // How many steps of a cycle ahead apply_order asks for the row it will move.
-constexpr uint32_t MOVE_LOOKAHEAD = 6;
+constexpr uint32_t MOVE_LOOKAHEAD = 20;
 
 // Moves every row to the place that the sorted entries give it (entry k names the row that
 // belongs at k), following each cycle of the permutation with one spare record. The rows are
@@ -394,9 +475,18 @@ struct EntryMaker {
   const TieWords* words;
   SortEntry* entries;
   uint8_t* flags;
+  SortEntry* buffer;  // the key sort's buffer, or nullptr
 
-  // The entries of rows [begin, end); false when one of them got no key.
+  // The entries of rows [begin, end); false when one of them got no key. The same entries of
+  // the buffer are written once a page, so that the threads that make the entries also take
+  // the buffer's first-touch faults instead of the sort's single thread.
   bool make(uint32_t begin, uint32_t end) const {
+    if (buffer) {
+      constexpr size_t PAGE_STEP = 4096;
+      char* from = reinterpret_cast<char*>(buffer + begin);
+      char* to = reinterpret_cast<char*>(buffer + end);
+      for (char* at = from; at < to; at += PAGE_STEP) *at = 0;
+    }
     bool all_keyed = true;
     for (uint32_t i = begin; i < end; ++i) {
       OrderKey key = 0;
@@ -456,15 +546,15 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
     return false;
   }
   TieWords words = plan_tie_words(tie);
-  EntryMaker maker = {rows, plan, &words, entries, flags};
-  bool every_row_keyed = make_entries_at_once(maker, count);
-  bool all_keyed = plan != nullptr && every_row_keyed;
-  bool reversed = plan && plan->reversed;
   // Keyed entries sort through a buffer of them all; the merge sort needs half the entries, and
   // a few more for the halves that are sorted at once.
   SortEntry* scratch = nullptr;
-  if (all_keyed) scratch = static_cast<SortEntry*>(counted_alloc(bytes));
-  bool by_keys = scratch != nullptr;
+  if (plan) scratch = static_cast<SortEntry*>(counted_alloc(bytes));
+  EntryMaker maker = {rows, plan, &words, entries, flags, scratch};
+  bool every_row_keyed = make_entries_at_once(maker, count);
+  bool all_keyed = plan != nullptr && every_row_keyed;
+  bool reversed = plan && plan->reversed;
+  bool by_keys = all_keyed && scratch != nullptr;
   if (!scratch) scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + 4 * sizeof(SortEntry)));
   if (!scratch) {
     counted_free(entries);
@@ -477,7 +567,7 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   unsigned levels = parallel ? parallel_levels() : 0;
   if (by_keys)
     EntrySort<true>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}
-        .sort_keyed(entries, count);
+        .sort_keyed(entries, count, parallel ? 1u << levels : 1u);
   else if (all_keyed)
     EntrySort<true>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}.run(
         entries, count, parallel, levels);

@@ -124,31 +124,41 @@ TEST_F(PathRankTest, KeyedSortKeepsTheExactOrder) {
 }
 
 // A listing large enough that its keys are made on threads of their own sorts as the serial
-// comparison does, also when one row of the last part gets no key.
+// comparison does, also when one row of the last part gets no key; forwards and reversed, in
+// both name modes, with names whose keys share long starts and end at different bytes.
 TEST_F(PathRankTest, LargeKeyedSortsKeepTheExactOrder) {
   constexpr uint32_t ROWS = 70000;
   const std::string long_run = "n" + std::string(300, '7');
+  const char* const FORMATS[] = {"f%u.t%u", "file%06u.t%u", "d%u", "FILE%u0000000%u"};
   for (bool unkeyed : {false, true}) {
-    std::vector<uint32_t> expected;
-    for (bool keyed_sort : {false, true}) {
-      release_listing_rows();
-      uint32_t state = 12345;
-      for (uint32_t i = 0; i < ROWS; ++i) {
-        state = state * 1103515245u + 12345u;
-        char name[32];
-        std::snprintf(name, sizeof name, "f%u.t%u", (state >> 8) % 5000, (state >> 20) % 3);
-        const char* path = (state >> 4) % 2 ? "C:\\d1\\" : "C:\\d2\\";
-        add(path, unkeyed && i == ROWS - 10 ? long_run.c_str() : name, false);
-      }
-      if (keyed_sort) {
-        sort_rows_by_order(listing_rows(), listing_row_count(), "GNEP");
-      } else {
-        sort_rows_with(listing_rows(), listing_row_count(), by_order_text, "GNEP");
-        expected = sequences();
+    for (int mode : {0, 1}) {
+      for (const char* order : {"GNEP", "RGNEP"}) {
+        if (unkeyed && (mode == 0 || order[0] == 'R')) continue;
+        g_settings.name_order_mode = mode;
+        std::vector<uint32_t> expected;
+        for (bool keyed_sort : {false, true}) {
+          release_listing_rows();
+          uint32_t state = 12345;
+          for (uint32_t i = 0; i < ROWS; ++i) {
+            state = state * 1103515245u + 12345u;
+            char name[64];
+            std::snprintf(name, sizeof name, FORMATS[(state >> 12) % 4], (state >> 8) % 5000,
+                          (state >> 20) % 3);
+            const char* path = (state >> 4) % 2 ? "C:\\d1\\" : "C:\\d2\\";
+            add(path, unkeyed && i == ROWS - 10 ? long_run.c_str() : name, name[0] == 'd');
+          }
+          if (keyed_sort) {
+            sort_rows_by_order(listing_rows(), listing_row_count(), order);
+          } else {
+            sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
+            expected = sequences();
+          }
+        }
+        EXPECT_EQ(sequences(), expected) << unkeyed << " mode " << mode << " " << order;
       }
     }
-    EXPECT_EQ(sequences(), expected) << unkeyed;
   }
+  g_settings.name_order_mode = 1;
 }
 
 }  // namespace
