@@ -111,6 +111,11 @@ void print_row(PrintState* state, const ListingRow* row) {
   std::FILE* stream = state->out ? state->out : stdout;
   if (plain) {
     print_plain_line(stream, row);
+  } else if (!state->format && !g_settings.justify_names && !g_settings.bare) {
+    // Only a colour around the row: its text as it stands, whose width nobody reads here.
+    std::fwrite(row->text, 1, row_text_length(row), stream);
+    reset_color();
+    std::fputc('\n', stream);
   } else {
     TextSink sink = {stream, 0};
     format_row(&sink, row, parts, state->widths, state->format);
