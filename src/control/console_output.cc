@@ -115,8 +115,10 @@ void set_before_line_hook(void (*hook)()) {
 
 void paging_check(uint32_t width) {
   if (g_before_line_hook) g_before_line_hook();
-  // A reader that went away takes nothing more: the walk stops at the next line.
-  if (g_output.redirected) end_if_reader_gone();
+  // A reader that went away takes nothing more: the walk stops within a few lines. The error
+  // shows only once the output buffer (many lines) was written out, so it is looked for every
+  // 16 lines rather than at each, which would take the stream's lock for every line.
+  if (g_output.redirected && (g_output.lines_written & 15) == 0) end_if_reader_gone();
   if (g_output.redirected || !g_output.console_available) {
     uint32_t before = g_output.lines_written++;
     if (before >= g_output.line_limit) end_at_line_limit();
