@@ -30,8 +30,16 @@ constexpr int MAX_ERRORLEVEL_CODES = 64;
 constexpr int WIDE_AUTOMATIC = INT32_MIN;
 constexpr uint16_t COLOR_UNSET = 0xFFFF;
 
-enum ChecksumKind { CHECKSUM_CRC32, CHECKSUM_MD5, CHECKSUM_SHA1, CHECKSUM_SHA224,
-                    CHECKSUM_SHA256, CHECKSUM_SHA384, CHECKSUM_SHA512, CHECKSUM_KINDS };
+enum ChecksumKind {
+  CHECKSUM_CRC32,
+  CHECKSUM_MD5,
+  CHECKSUM_SHA1,
+  CHECKSUM_SHA224,
+  CHECKSUM_SHA256,
+  CHECKSUM_SHA384,
+  CHECKSUM_SHA512,
+  CHECKSUM_KINDS
+};
 
 struct Settings {
   // Selection.
@@ -166,6 +174,14 @@ struct Settings {
 };
 
 extern Settings g_settings;
+
+// Whether any checksum (CRC-32 or a digest) is wanted: its column, sort key, format letter or
+// duplicate test reads the files' content.
+inline bool any_checksum_wanted() {
+  for (bool on : g_settings.checksums)
+    if (on) return true;
+  return false;
+}
 
 // The built-in sort order and time-field list, kept while no option replaced them.
 extern const char DEFAULT_SORT_ORDER[];

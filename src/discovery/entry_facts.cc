@@ -36,12 +36,6 @@ bool error_level_needs_names_only() {
   }
 }
 
-bool no_checksums() {
-  for (bool on : g_settings.checksums)
-    if (on) return false;
-  return true;
-}
-
 bool text_empty(const char* text) {
   return text == nullptr || *text == '\0';
 }
@@ -57,9 +51,9 @@ FindDetail listing_search_detail() {
       !s.show_owner && !s.show_streams && !s.show_descriptions && !s.show_latest &&
       s.line_list.head == nullptr && s.duplicate_mode == -1 && s.compression_display == 0 &&
       s.fragment_display == 0 && s.stats_timer == 0 && text_empty(s.version_types) &&
-      text_empty(s.attribute_letters) && no_checksums() && only_name_facts(s.excluded_attributes) &&
-      only_name_facts(s.required_attributes) && only_name_facts(s.any_attributes) &&
-      only_name_facts(color_tested_attributes()) && sort_needs_names_only() &&
-      error_level_needs_names_only();
+      text_empty(s.attribute_letters) && !any_checksum_wanted() &&
+      only_name_facts(s.excluded_attributes) && only_name_facts(s.required_attributes) &&
+      only_name_facts(s.any_attributes) && only_name_facts(color_tested_attributes()) &&
+      sort_needs_names_only() && error_level_needs_names_only();
   return names_only ? FIND_NAMES_ONLY : FIND_FULL;
 }

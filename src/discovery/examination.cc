@@ -22,12 +22,6 @@ void trace_open(unsigned id, const char* what, const char* full_path,
               static_cast<unsigned long>(examination_handle_value(handle)));
 }
 
-bool content_needed() {
-  for (bool on : g_settings.checksums)
-    if (on) return true;
-  return false;
-}
-
 // The times to put back: the file's own, read through the handle, where that works.
 void remember_times(const ExaminationHandle* handle, const FindData* entry, FileTimes* times) {
   *times = {entry->creation_time, entry->access_time, entry->write_time};
@@ -52,7 +46,7 @@ bool open_for_examination(const char* full_path, const FindData* entry, Examinat
     opened = open_examination_handle(full_path, EXAMINE_READ_WRITE, EXAMINE_FOLLOW, handle);
     if (!opened) report_examination_error("Can't open %s and restore file times: %s\n", full_path);
   }
-  if (content_needed() || opened) {
+  if (any_checksum_wanted() || opened) {
     if (!opened) opened = open_examination_handle(full_path, EXAMINE_READ, EXAMINE_FOLLOW, handle);
     if (opened) {
       trace_open(TRACE_OPENED_FOR_READING, "Opened for examination?", full_path, handle);

@@ -72,13 +72,6 @@ void prepare_shown_names(const WalkEntry* entry, ShownNames* shown) {
   shown_path_and_name(entry, shown->path, shown->name);
 }
 
-// Whether a checksum column is on: a row without one costs no call.
-bool checksums_on() {
-  for (bool on : g_settings.checksums)
-    if (on) return true;
-  return false;
-}
-
 void emit_compression(const WalkEntry* entry) {
   if (g_settings.compression_display != 1 && g_settings.compression_display != 2) return;
   // A folder adds no bytes of its own unless folder sizes are shown (a walked size stays out of
@@ -270,7 +263,7 @@ void emit_entry_row(WalkEntry* entry) {
   emit_compression(entry);
   if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
   emit_attribute_column(entry->data.attributes);
-  if (checksums_on())
+  if (any_checksum_wanted())
     emit_checksum_columns(&entry->handle, entry->full_path, &entry->data,
                           entry->ahead && entry->ahead->has_digests ? entry->ahead : nullptr);
   emit_links(entry);

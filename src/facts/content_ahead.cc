@@ -40,12 +40,6 @@ void give_back_buffer(uint8_t* buffer) {
   g_job_buffers.free[g_job_buffers.free_count++] = buffer;
 }
 
-bool digests_wanted() {
-  for (bool on : g_settings.checksums)
-    if (on) return true;
-  return false;
-}
-
 // Under /T:= the job puts back the access time its read moved (the only time a read moves: the
 // row puts back the others as it always did); the status change time that this moves is then
 // the one the row sees. False when the file changed meanwhile or the time could not be put
@@ -66,8 +60,15 @@ bool restore_times(const ExaminationHandle* handle, const FileFacts& before, Con
 // the row has to read it itself.
 bool read_digests(const char* path, ContentAhead* ahead) {
   bool keep_times = g_settings.keep_access_time;
+  // The examination's own open, which refuses folders and special files without opening them;
+  // the stamp then tells that a regular file was opened.
   ExaminationHandle handle;
-  if (!open_content_handle(path, keep_times, &handle, &ahead->stamp)) return false;
+  if (!open_examination_handle(path, keep_times ? EXAMINE_READ_WRITE : EXAMINE_READ, 0, &handle))
+    return false;
+  if (!content_stamp_of_handle(&handle, &ahead->stamp)) {
+    close_examination_handle(&handle);
+    return false;
+  }
   FileFacts before;
   bool small = ahead->stamp.size < JOB_BUFFER_BYTES;
   if (small && keep_times) small = file_information_by_handle(&handle, &before);
@@ -102,7 +103,7 @@ ContentAhead* read_content_ahead(const char* path, size_t* bytes) {
   auto* ahead = static_cast<ContentAhead*>(std::calloc(1, sizeof(ContentAhead)));
   if (ahead == nullptr) return nullptr;
   *bytes = sizeof(ContentAhead);
-  if (digests_wanted()) ahead->has_digests = read_digests(path, ahead);
+  if (any_checksum_wanted()) ahead->has_digests = read_digests(path, ahead);
   bool versions = g_settings.version_types != nullptr;
   if (!ahead->has_digests && !versions) {
     std::free(ahead);
@@ -125,7 +126,7 @@ ContentAhead* read_content_ahead(const char* path, size_t* bytes) {
 }
 
 void start_content_ahead() {
-  if (g_started || (!digests_wanted() && !g_settings.version_types)) return;
+  if (g_started || (!any_checksum_wanted() && !g_settings.version_types)) return;
   g_started = set_content_job(&JOB);
 }
 

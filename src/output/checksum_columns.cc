@@ -10,12 +10,6 @@
 
 namespace {
 
-bool any_checksum() {
-  for (bool on : g_settings.checksums)
-    if (on) return true;
-  return false;
-}
-
 // The slot of each hash kind, and the order the hashes appear in a row after the CRC-32.
 struct HashSlot {
   ChecksumKind kind;
@@ -52,7 +46,7 @@ void digest_text(const uint8_t* bytes, size_t length, bool valid, char* out) {
 void emit_checksum_columns(const ExaminationHandle* handle, const char* path, const FindData* entry,
                            const ContentAhead* ahead) {
   (void)entry;  // the digests come from the content alone
-  if (!any_checksum()) return;
+  if (!any_checksum_wanted()) return;
   Digests digests = {};
   ChecksumResults results = {&digests.crc32, {}};
   for (int kind = 1; kind < CHECKSUM_KINDS; ++kind)

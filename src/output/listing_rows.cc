@@ -285,10 +285,14 @@ void record_slot(ListingRow* row, int target, uint32_t start, int written) {
   }
 }
 
+// A bare listing (or one of paths alone) prints only a row's path and name of its columns.
+bool printed_directly(int target) {
+  return !(g_settings.bare || g_settings.path_display == 3) || target == NO_SLOT ||
+         target == PATH || target == NAME;
+}
+
 void emit_direct(int target, const char* format, va_list args) {
-  if ((g_settings.bare || g_settings.path_display == 3) && target != NO_SLOT && target != PATH &&
-      target != NAME)
-    return;
+  if (!printed_directly(target)) return;
   std::vprintf(format, args);
   if (std::strchr(format, '\n')) paging_check(0);
 }
@@ -392,9 +396,7 @@ void emit_text(int target, const char* text, size_t length) {
   if (g_suppressed) return;
   if (statistics_on() && (g_direct || !g_open_row)) begin_emission_timing("%s");
   if (g_direct) {
-    if (target != DIRECTORY_MARK && !((g_settings.bare || g_settings.path_display == 3) &&
-                                      target != NO_SLOT && target != PATH && target != NAME))
-      std::fwrite(text, 1, length, stdout);
+    if (target != DIRECTORY_MARK && printed_directly(target)) std::fwrite(text, 1, length, stdout);
   } else {
     ListingRow* row = g_open_row ? g_open_row : open_row();
     if (target == DIRECTORY_MARK) {

@@ -178,12 +178,10 @@ void complete_collection() {
                                     g_settings.folder_count_ranges != nullptr;
   if (g_settings.show_junction_targets == 2)
     g_settings.show_junction_targets = g_settings.path_display == 3 ? 0 : 1;
-  bool any_checksum = false;
-  for (bool on : g_settings.checksums) any_checksum = any_checksum || on;
   g_settings.examination_needed = g_settings.show_links != 0 || g_settings.show_streams ||
                                   g_settings.show_unique_id || g_settings.cluster_size < 0 ||
                                   g_settings.fragment_display != 0 || g_settings.show_latest ||
-                                  any_checksum;
+                                  any_checksum_wanted();
 }
 
 }  // namespace

@@ -54,14 +54,8 @@ inline bool same_content_stamp(const ContentStamp& a, const ContentStamp& b) {
          a.change_seconds == b.change_seconds && a.change_nanoseconds == b.change_nanoseconds;
 }
 
-// Fills `out` for the file that `path` names (a final link followed) or for an open handle.
-// False with the last error set when the status cannot be read.
+// Fills `out` for the regular file that `path` names (a final link followed) or for an open
+// handle. False with the last error set when the status cannot be read, and with
+// ERROR_ACCESS_DENIED for anything but a regular file.
 bool content_stamp_of_path(const char* path, ContentStamp* out);
 bool content_stamp_of_handle(const ExaminationHandle* handle, ContentStamp* out);
-
-// Opens the regular file `path` (a final link followed) to read its content ahead, for reading
-// and writing when `read_write` (to put its times back) or else for reading, and fills `stamp`
-// for the open file. Anything but a regular file is refused without being opened
-// (ERROR_ACCESS_DENIED). False with the last error set and `out` zeroed.
-bool open_content_handle(const char* path, bool read_write, ExaminationHandle* out,
-                         ContentStamp* stamp);

@@ -11,21 +11,12 @@
 #include <vector>
 
 #include "facts/hash_provider.h"
+#include "hex_text.h"
 #include "platform/examination.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string hex(const uint8_t* bytes, size_t length) {
-  static const char HEX[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    text += HEX[bytes[i] >> 4];
-    text += HEX[bytes[i] & 0xF];
-  }
-  return text;
-}
 
 std::string windows_path(const fs::path& path) {
   std::string text = "C:" + path.string();

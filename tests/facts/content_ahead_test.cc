@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "hex_text.h"
 #include "platform/errors.h"
 
 namespace {
@@ -24,16 +25,6 @@ std::string windows_path(const fs::path& path) {
   std::string text = "C:" + path.string();
   for (char& c : text)
     if (c == '/') c = '\\';
-  return text;
-}
-
-std::string hex(const uint8_t* bytes, size_t length) {
-  static const char HEX[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    text += HEX[bytes[i] >> 4];
-    text += HEX[bytes[i] & 0xF];
-  }
   return text;
 }
 

@@ -7,6 +7,7 @@
 
 #include "facts/crc32_provider.h"
 #include "facts/hash_provider.h"
+#include "hex_text.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ std::vector<uint8_t> message(size_t length) {
   std::vector<uint8_t> bytes(length);
   for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * 131 + 7);
   return bytes;
-}
-
-std::string hex(const uint8_t* bytes, size_t length) {
-  static const char HEX[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    text += HEX[bytes[i] >> 4];
-    text += HEX[bytes[i] & 0xF];
-  }
-  return text;
 }
 
 // The digest of `data` fed in pieces of `piece` bytes (0: at once).

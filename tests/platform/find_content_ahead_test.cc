@@ -2,7 +2,6 @@
 // (announced folders, and the names of a large folder whose statuses run ahead), each result
 // comes back with its own entry, and whatever is not taken is freed with its search, with the
 // descriptors the jobs used.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "open_descriptors.h"
 #include "platform/content_ahead.h"
 #include "platform/files.h"
 #include "platform/posix/find_read_ahead.h"
@@ -63,14 +63,6 @@ void* read_slowly(void* context, const char* path, size_t* bytes) {
   return read_whole(context, path, bytes);
 }
 const ContentJob SLOW_JOB = {read_slowly, release, nullptr};
-
-size_t open_descriptors() {
-  size_t count = 0;
-  DIR* fds = opendir("/proc/self/fd");
-  while (readdir(fds) != nullptr) ++count;
-  closedir(fds);
-  return count;
-}
 
 class ContentAheadTest : public ::testing::Test {
  protected:

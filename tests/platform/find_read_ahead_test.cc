@@ -3,7 +3,6 @@
 // any order, and whatever is announced but never searched must be released with its folder.
 #include "platform/posix/find_read_ahead.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "open_descriptors.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/posix/find_prefetch.h"
@@ -48,14 +48,6 @@ Outcome search(const std::string& pattern, FindDetail detail = FIND_FULL) {
   outcome.end_error = last_error();
   find_close(s);
   return outcome;
-}
-
-size_t open_descriptors() {
-  size_t count = 0;
-  DIR* fds = opendir("/proc/self/fd");
-  while (readdir(fds) != nullptr) ++count;
-  closedir(fds);
-  return count;
 }
 
 class ReadAheadTest : public ::testing::Test {

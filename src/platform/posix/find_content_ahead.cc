@@ -483,6 +483,17 @@ ContentStamp stamp_of(const struct stat& status) {
           status.st_ctim.tv_nsec};
 }
 
+// Only a regular file has content to read ahead: a FIFO or device that took a file's place
+// gets no stamp, so nothing read from it stands for the file.
+bool regular_stamp(const struct stat& status, ContentStamp* out) {
+  if (!S_ISREG(status.st_mode)) {
+    set_last_error(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  *out = stamp_of(status);
+  return true;
+}
+
 }  // namespace
 
 bool content_stamp_of_path(const char* path, ContentStamp* out) {
@@ -493,8 +504,7 @@ bool content_stamp_of_path(const char* path, ContentStamp* out) {
     set_path_error(native, errno);
     return false;
   }
-  *out = stamp_of(status);
-  return true;
+  return regular_stamp(status, out);
 }
 
 bool content_stamp_of_handle(const ExaminationHandle* handle, ContentStamp* out) {
@@ -508,41 +518,5 @@ bool content_stamp_of_handle(const ExaminationHandle* handle, ContentStamp* out)
     set_last_error_from_errno(errno);
     return false;
   }
-  *out = stamp_of(status);
-  return true;
-}
-
-bool open_content_handle(const char* path, bool read_write, ExaminationHandle* out,
-                         ContentStamp* stamp) {
-  out->native = 0;
-  out->access = EXAMINE_ATTRIBUTES;
-  char native[NATIVE_PATH_SIZE];
-  if (!native_path(path, native)) return false;
-  // The status before the open keeps a device or a FIFO from being opened at all (opening one
-  // may act on it); the status of the open file must then be the same regular file.
-  struct stat before;
-  if (stat(native, &before) != 0) {
-    set_path_error(native, errno);
-    return false;
-  }
-  if (!S_ISREG(before.st_mode)) {
-    set_last_error(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  int fd = open(native, (read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    set_path_error(native, errno);
-    return false;
-  }
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_ino != before.st_ino ||
-      status.st_dev != before.st_dev) {
-    close(fd);
-    set_last_error(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  out->native = static_cast<uintptr_t>(fd) + 1;
-  out->access = read_write ? EXAMINE_READ_WRITE : EXAMINE_READ;
-  *stamp = stamp_of(status);
-  return true;
+  return regular_stamp(status, out);
 }
