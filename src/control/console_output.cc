@@ -143,6 +143,18 @@ void paging_check(uint32_t width) {
   g_output.rows_on_page = rows;
 }
 
+bool bulk_lines_possible() {
+  return g_before_line_hook == nullptr && (g_output.redirected || !g_output.console_available);
+}
+
+uint32_t count_bulk_lines(uint32_t count) {
+  uint32_t written = g_output.lines_written;
+  uint32_t room = written >= g_output.line_limit ? 0 : g_output.line_limit - written;
+  uint32_t allowed = count < room ? count : room;
+  g_output.lines_written = written + allowed;
+  return allowed;
+}
+
 void redirect_output(const char* value) {
   const char* mode = "w";
   const char* file = value;

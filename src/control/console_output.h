@@ -44,6 +44,14 @@ void end_if_reader_gone();
 void paging_check(uint32_t width);
 // Runs `hook` (nullptr for none) at the start of every paging_check, before the line is printed.
 void set_before_line_hook(void (*hook)());
+// Whether lines may be counted many at a time: the output counts no screen rows (it is
+// redirected, or there is no console) and no hook runs before each line.
+bool bulk_lines_possible();
+// paging_check's count for the next `count` lines when bulk_lines_possible: the number of them
+// that may be written before the line limit, counted as written. When it is fewer than `count`
+// the caller writes those and then calls paging_check, which ends the run at the limit. The
+// caller looks for a reader gone (end_if_reader_gone) after writing them.
+uint32_t count_bulk_lines(uint32_t count);
 
 // Sends standard output to a file: ">file" appends, any other text writes the file anew.
 // Failures end the run with a usage error.

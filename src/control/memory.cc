@@ -52,3 +52,31 @@ void counted_free(void* block) {
   g_memory.current -= allocated_block_size(block);
   std::free(block);
 }
+
+size_t large_block_size(size_t size) {
+  size_t unit = large_block_unit();
+  return (size + unit - 1) / unit * unit;
+}
+
+void* counted_map_large(size_t size) {
+  size_t rounded = large_block_size(size);
+  void* block = map_large_block(rounded);
+  if (block) note_growth(rounded);
+  return block;
+}
+
+void* counted_grow_large(void* block, size_t old_size, size_t size) {
+  size_t rounded = large_block_size(size);
+  if (rounded <= old_size) return block;
+  void* grown = grow_large_block(block, old_size, rounded);
+  if (!grown) return nullptr;
+  g_memory.current -= old_size;
+  note_growth(rounded);
+  return grown;
+}
+
+void counted_unmap_large(void* block, size_t size) {
+  if (!block) return;
+  g_memory.current -= size;
+  unmap_large_block(block, size);
+}

@@ -20,3 +20,15 @@ char* counted_strdup(const char* text);
 void* counted_realloc(void* block, size_t size);
 // Releases a counted block; nothing for nullptr.
 void counted_free(void* block);
+
+// Blocks for stores of many megabytes (the collected rows, their texts, the sort's entries):
+// counted like the others, mapped in large pages, sized in multiples of large_block_size(1).
+// The size rounded up to what a large block takes.
+size_t large_block_size(size_t size);
+// A zero-filled block of large_block_size(size) bytes; nullptr on failure.
+void* counted_map_large(size_t size);
+// The block of `old_size` bytes grown to large_block_size(size), contents kept, perhaps moved;
+// nullptr on failure (the old block stays valid). `old_size` is what an earlier call gave.
+void* counted_grow_large(void* block, size_t old_size, size_t size);
+// Releases a large block of `size` bytes (as given when it was made); nothing for nullptr.
+void counted_unmap_large(void* block, size_t size);

@@ -9,10 +9,12 @@
 #include "control/display_text.h"
 #include "diag/stat_timers.h"
 #include "match/line_patterns.h"
+#include "output/color_console.h"
 #include "output/duplicate_pass.h"
 #include "output/format_row.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
+#include "output/plain_print.h"
 #include "output/print_row.h"
 #include "output/row_sort.h"
 #include "output/size_column.h"
@@ -30,6 +32,8 @@ constexpr uint32_t FETCH_AHEAD = 8;
 void fetch_row(const ListingRow* row) {
   __builtin_prefetch(row->spans);
   __builtin_prefetch(row->text);
+  // A text of a usual length often runs into the next cache line.
+  __builtin_prefetch(row->text + row->write_pos);
 }
 
 // Line filter of /=: a row is dropped when a DISABLE pattern matches its text, or when ENABLE
@@ -213,6 +217,9 @@ void print_rows(PrintState* state) {
   ListingRow* rows = listing_rows();
   uint32_t count = listing_row_count();
   if (!wide_output()) {
+    bool plain =
+        !state->format && !g_settings.justify_names && !g_settings.bare && !colors_writable();
+    if (plain && print_plain_rows_together(state->out ? state->out : stdout, rows, count)) return;
     for (uint32_t i = 0; i < count; ++i) {
       if (i + FETCH_AHEAD < count) fetch_row(&rows[i + FETCH_AHEAD]);
       print_row(state, &rows[i]);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "cmdline/settings.h"
 #include "control/console_output.h"
@@ -34,6 +35,10 @@ constexpr uint32_t BUFFER_STEP = 40;
 ListingRow* g_rows = nullptr;
 uint32_t g_row_count = 0;
 uint32_t g_rows_allocated = 0;
+// The records of a listing past a few megabytes live in a large block (g_rows_mapped bytes,
+// 0 while they are on the heap), which fills with few page faults and grows without copying.
+size_t g_rows_mapped = 0;
+constexpr size_t ROWS_HEAP_LIMIT = 512 * 1024;
 ListingRow* g_open_row = nullptr;
 bool g_direct = false;
 bool g_suppressed = false;
@@ -47,14 +52,19 @@ uint32_t g_scratch_capacity = 0;
 FieldSpan g_scratch_spans[SLOT_COUNT];
 uint8_t g_positions_used = 0;
 
+// The first blocks come from the heap; once the arena holds ARENA_HEAP_LIMIT, each new block is
+// a large block, so that a listing of many rows fills its texts with few page faults.
 constexpr size_t ARENA_BLOCK = 256 * 1024;
+constexpr size_t ARENA_HEAP_LIMIT = 512 * 1024;
 struct ArenaBlock {
   ArenaBlock* next;
   size_t used;
   size_t size;
+  size_t mapped;  // the large block's size, 0 for a heap block
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 ArenaBlock* g_arena = nullptr;
+size_t g_arena_total = 0;
 
 [[noreturn]] void cannot_grow() {
   print_message("Can't sort because of memory allocation error. Try using /O:U\n");
@@ -75,15 +85,36 @@ uint8_t slot_position(int slot) {
   return static_cast<uint8_t>(position - 1);
 }
 
-ListingRow* open_row() {
-  if (g_row_count == g_rows_allocated) {
-    // The records past the row count are never read: each is filled when its row opens.
-    size_t grown = static_cast<size_t>(g_rows_allocated) + ROW_BLOCK;
-    void* rows = counted_realloc(g_rows, grown * sizeof(ListingRow));
-    if (!rows) cannot_grow();
-    g_rows = static_cast<ListingRow*>(rows);
-    g_rows_allocated = static_cast<uint32_t>(grown);
+// Room for more row records: heap steps of ROW_BLOCK records up to ROWS_HEAP_LIMIT bytes, then
+// a large block that grows a unit at a time. The records past the row count are never read:
+// each is filled when its row opens.
+void grow_rows() {
+  size_t wanted = (static_cast<size_t>(g_rows_allocated) + ROW_BLOCK) * sizeof(ListingRow);
+  void* rows;
+  if (g_rows_mapped > 0) {
+    size_t mapped = large_block_size(g_rows_mapped + 1);
+    rows = counted_grow_large(g_rows, g_rows_mapped, mapped);
+    if (rows) g_rows_mapped = mapped;
+  } else if (wanted <= ROWS_HEAP_LIMIT) {
+    rows = counted_realloc(g_rows, wanted);
+  } else {
+    size_t mapped = large_block_size(wanted);
+    rows = counted_map_large(mapped);
+    if (rows) {
+      std::memcpy(rows, g_rows, static_cast<size_t>(g_row_count) * sizeof(ListingRow));
+      counted_free(g_rows);
+      g_rows_mapped = mapped;
+    }
   }
+  if (!rows) cannot_grow();
+  g_rows = static_cast<ListingRow*>(rows);
+  size_t room = g_rows_mapped > 0 ? g_rows_mapped : wanted;
+  g_rows_allocated = static_cast<uint32_t>(
+      std::min<size_t>(room / sizeof(ListingRow), std::numeric_limits<uint32_t>::max()));
+}
+
+ListingRow* open_row() {
+  if (g_row_count == g_rows_allocated) grow_rows();
   ListingRow* row = &g_rows[g_row_count];
   *row = FRESH_ROW;
   if (g_scratch == nullptr) {
@@ -118,16 +149,29 @@ void close_stamps(ListingRow* row) {
   }
 }
 
+// A new arena block with room for at least `size` bytes, put in front of the others.
+[[gnu::noinline]] void add_arena_block(size_t size) {
+  size_t room = size > ARENA_BLOCK ? size : ARENA_BLOCK;
+  size_t mapped = 0;
+  void* bytes;
+  if (g_arena_total >= ARENA_HEAP_LIMIT) {
+    mapped = large_block_size(sizeof(ArenaBlock) + room);
+    room = mapped - sizeof(ArenaBlock);
+    bytes = counted_map_large(mapped);
+  } else {
+    bytes = counted_alloc(sizeof(ArenaBlock) + room);
+  }
+  if (!bytes) cannot_grow();
+  auto* block = static_cast<ArenaBlock*>(bytes);
+  *block = {g_arena, 0, room, mapped};
+  g_arena = block;
+  g_arena_total += room;
+}
+
 // Room for `size` bytes in the text arena, at a multiple of `alignment` (a power of two).
 inline char* arena_take(size_t size, size_t alignment = 1) {
   if (g_arena != nullptr) g_arena->used = (g_arena->used + alignment - 1) & ~(alignment - 1);
-  if (g_arena == nullptr || g_arena->size < g_arena->used + size) {
-    size_t room = size > ARENA_BLOCK ? size : ARENA_BLOCK;
-    auto* block = static_cast<ArenaBlock*>(counted_alloc(sizeof(ArenaBlock) + room));
-    if (!block) cannot_grow();
-    *block = {g_arena, 0, room};
-    g_arena = block;
-  }
+  if (g_arena == nullptr || g_arena->size < g_arena->used + size) add_arena_block(size);
   char* taken = g_arena->bytes() + g_arena->used;
   g_arena->used += size;
   return taken;
@@ -136,9 +180,13 @@ inline char* arena_take(size_t size, size_t alignment = 1) {
 void release_arena() {
   while (g_arena) {
     ArenaBlock* next = g_arena->next;
-    counted_free(g_arena);
+    if (g_arena->mapped > 0)
+      counted_unmap_large(g_arena, g_arena->mapped);
+    else
+      counted_free(g_arena);
     g_arena = next;
   }
+  g_arena_total = 0;
 }
 
 // The span layouts of recently closed rows, by a hash of their bytes: a row whose spans equal
@@ -576,8 +624,12 @@ void release_listing_rows() {
   g_scratch_capacity = 0;
   for (uint8_t& position : g_slot_positions) position = 0;
   g_positions_used = 0;
-  counted_free(g_rows);
+  if (g_rows_mapped > 0)
+    counted_unmap_large(g_rows, g_rows_mapped);
+  else
+    counted_free(g_rows);
   g_rows = nullptr;
+  g_rows_mapped = 0;
   g_row_count = g_rows_allocated = 0;
   g_open_row = nullptr;
 }

@@ -534,33 +534,57 @@ bool make_entries_at_once(const EntryMaker& maker, uint32_t count) {
   return keyed[0] && keyed[1] && keyed[2] && keyed[3];
 }
 
+// An array of the sort: a large block when it holds many entries (few page faults to fill),
+// else a heap block. `mapped` is the large block's size, 0 for the heap.
+struct SortArray {
+  SortEntry* entries;
+  size_t mapped;
+};
+constexpr size_t LARGE_SORT_ARRAY = 1024 * 1024;
+
+SortArray allocate_sort_array(size_t bytes) {
+  if (bytes < LARGE_SORT_ARRAY) return {static_cast<SortEntry*>(counted_alloc(bytes)), 0};
+  size_t mapped = large_block_size(bytes);
+  return {static_cast<SortEntry*>(counted_map_large(mapped)), mapped};
+}
+
+void release_sort_array(const SortArray& array) {
+  if (array.mapped > 0)
+    counted_unmap_large(array.entries, array.mapped);
+  else
+    counted_free(array.entries);
+}
+
 // The merge sort of entries; false when the memory for them is not available.
 bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const void* context,
                   const OrderKeyPlan* plan, const TieBreak* tie) {
   size_t bytes = static_cast<size_t>(count) * sizeof(SortEntry);
-  auto* entries = static_cast<SortEntry*>(counted_alloc(bytes));
+  SortArray entry_array = allocate_sort_array(bytes);
   auto* flags = static_cast<uint8_t*>(counted_alloc(count));
-  if (!entries || !flags) {
-    counted_free(entries);
+  if (!entry_array.entries || !flags) {
+    release_sort_array(entry_array);
     counted_free(flags);
     return false;
   }
+  SortEntry* entries = entry_array.entries;
   TieWords words = plan_tie_words(tie);
   // Keyed entries sort through a buffer of them all; the merge sort needs half the entries, and
   // a few more for the halves that are sorted at once.
-  SortEntry* scratch = nullptr;
-  if (plan) scratch = static_cast<SortEntry*>(counted_alloc(bytes));
-  EntryMaker maker = {rows, plan, &words, entries, flags, scratch};
+  SortArray scratch_array = {nullptr, 0};
+  if (plan) scratch_array = allocate_sort_array(bytes);
+  EntryMaker maker = {rows, plan, &words, entries, flags, scratch_array.entries};
   bool every_row_keyed = make_entries_at_once(maker, count);
   bool all_keyed = plan != nullptr && every_row_keyed;
   bool reversed = plan && plan->reversed;
-  bool by_keys = all_keyed && scratch != nullptr;
-  if (!scratch) scratch = static_cast<SortEntry*>(counted_alloc(bytes / 2 + 4 * sizeof(SortEntry)));
-  if (!scratch) {
-    counted_free(entries);
+  bool by_keys = all_keyed && scratch_array.entries != nullptr;
+  if (!scratch_array.entries)
+    scratch_array = allocate_sort_array(bytes / 2 + 4 * sizeof(SortEntry));
+  if (!scratch_array.entries) {
+    release_sort_array(entry_array);
     counted_free(flags);
     return false;
   }
+  SortEntry* scratch = scratch_array.entries;
   // Only a compiled order compares without side effects (traces, messages): it alone may
   // compare on several threads.
   bool parallel = compare == compare_by_compiled_order;
@@ -578,8 +602,8 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   static_assert(sizeof(SortEntry) / 2 >= sizeof(uint32_t), "room for the permutation");
   apply_order(rows, entries, count, reinterpret_cast<uint32_t*>(scratch));
   counted_free(flags);
-  counted_free(scratch);
-  counted_free(entries);
+  release_sort_array(scratch_array);
+  release_sort_array(entry_array);
   return true;
 }
 

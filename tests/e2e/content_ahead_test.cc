@@ -1,7 +1,6 @@
 // The digests and version columns of files in subfolders, which the search's workers read
 // ahead of the rows, give the listing that reading each file at its row gives: a run pinned to
 // one processor has no workers and reads every file at its row.
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "one_processor.h"
 
 namespace e2e {
 namespace {
@@ -19,23 +19,6 @@ std::string sample(const char* name) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-// Runs `run` pinned to one processor (the child inherits the pinning), then unpins.
-template <typename Run>
-auto on_one_processor(Run run) {
-  cpu_set_t all, one;
-  sched_getaffinity(0, sizeof all, &all);
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &all)) continue;
-    CPU_SET(cpu, &one);
-    break;
-  }
-  sched_setaffinity(0, sizeof one, &one);
-  auto r = run();
-  sched_setaffinity(0, sizeof all, &all);
-  return r;
 }
 
 // Many small folders of small files (the walk announces them, the workers read them ahead) and a

@@ -28,7 +28,9 @@
 
 namespace {
 
-constexpr unsigned MAX_WORKERS = 3;
+// Six workers keep a tree of small files ahead of one searching thread that builds a row per
+// entry (with three, the searching thread waited for status queries); more gain nothing.
+constexpr unsigned MAX_WORKERS = 6;
 constexpr uint64_t PREFETCH_LEAD = 4;
 constexpr uint64_t EMPTY = 0;
 constexpr uint64_t WAITING = 1;

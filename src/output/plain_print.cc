@@ -1,0 +1,201 @@
+#include "output/plain_print.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "control/console_output.h"
+#include "control/memory.h"
+#include "output/listing_rows.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr uint32_t BATCH_ROWS = 1024;
+constexpr uint32_t LEAST_ROWS = 8 * BATCH_ROWS;
+constexpr unsigned MOST_GATHERERS = 4;
+// Each gatherer fills one buffer while the writer empties its other one.
+constexpr unsigned SLOTS_PER_GATHERER = 2;
+constexpr size_t BUFFER_BYTES = 256 * 1024;
+constexpr uint32_t FETCH_AHEAD = 8;
+constexpr uint32_t NO_BATCH = 0xFFFFFFFFu;
+
+// A buffer of one batch's lines. `batch` is the batch it holds, NO_BATCH while it is free;
+// `lines` of the batch's rows are in it (those after did not fit: the writer prints them).
+struct Slot {
+  char* bytes;
+  size_t used;
+  uint32_t batch;
+  uint32_t lines;
+};
+
+struct Gathering {
+  const ListingRow* rows;
+  uint32_t count;
+  uint32_t batches;
+  unsigned gatherers;
+  Slot slots[MOST_GATHERERS * SLOTS_PER_GATHERER];
+  std::mutex lock;
+  std::condition_variable filled;
+  std::condition_variable emptied[MOST_GATHERERS];  // one per gatherer: wakes only the slot's own
+  bool stopping = false;
+};
+
+uint32_t batch_end(const Gathering& g, uint32_t batch) {
+  uint64_t end = static_cast<uint64_t>(batch + 1) * BATCH_ROWS;
+  return end < g.count ? static_cast<uint32_t>(end) : g.count;
+}
+
+Slot& slot_of(Gathering& g, uint32_t batch) {
+  return g.slots[batch % (g.gatherers * SLOTS_PER_GATHERER)];
+}
+
+// Copies the lines of `batch` into `slot` until the batch ends or a line does not fit.
+void fill_slot(const Gathering& g, uint32_t batch, Slot* slot) {
+  uint32_t first = batch * BATCH_ROWS, end = batch_end(g, batch);
+  size_t used = 0;
+  uint32_t row = first;
+  for (; row < end; ++row) {
+    if (row + FETCH_AHEAD < end) {
+      const ListingRow& ahead = g.rows[row + FETCH_AHEAD];
+      __builtin_prefetch(ahead.text);
+      __builtin_prefetch(ahead.text + ahead.write_pos);
+    }
+    size_t length = row_text_length(&g.rows[row]);
+    if (BUFFER_BYTES - used < length + 1) break;
+    std::memcpy(slot->bytes + used, g.rows[row].text, length);
+    slot->bytes[used + length] = '\n';
+    used += length + 1;
+  }
+  slot->used = used;
+  slot->lines = row - first;
+}
+
+// A gatherer fills the batches t, t + gatherers, ... each once the writer has emptied the slot.
+void gather(Gathering* g, unsigned t) {
+  for (uint32_t batch = t; batch < g->batches; batch += g->gatherers) {
+    Slot& slot = slot_of(*g, batch);
+    {
+      std::unique_lock<std::mutex> hold(g->lock);
+      g->emptied[t].wait(hold, [&] { return g->stopping || slot.batch == NO_BATCH; });
+      if (g->stopping) return;
+    }
+    Slot filled = slot;
+    fill_slot(*g, batch, &filled);
+    {
+      std::lock_guard<std::mutex> hold(g->lock);
+      slot.used = filled.used;
+      slot.lines = filled.lines;
+      slot.batch = batch;
+    }
+    g->filled.notify_one();
+  }
+}
+
+void print_line(std::FILE* stream, const ListingRow* row) {
+  std::fwrite(row->text, 1, row_text_length(row), stream);
+  std::fputc('\n', stream);
+}
+
+// Writes the filled batch's lines, those that did not fit after them, and counts them. False
+// when the line limit or a reader gone ends the listing: the caller stops the gatherers first.
+bool write_batch(const Gathering& g, uint32_t batch, const Slot& slot, std::FILE* stream,
+                 uint32_t* lines_left) {
+  uint32_t first = batch * BATCH_ROWS, lines = batch_end(g, batch) - first;
+  uint32_t allowed = count_bulk_lines(lines);
+  size_t bytes = slot.used;
+  if (allowed < slot.lines) {
+    // Only the lines up to the limit go out: the buffered lines are found by their ends.
+    bytes = 0;
+    for (uint32_t i = 0; i < allowed; ++i) bytes += row_text_length(&g.rows[first + i]) + 1;
+  }
+  std::fwrite(slot.bytes, 1, bytes, stream);
+  for (uint32_t i = slot.lines; i < allowed; ++i) print_line(stream, &g.rows[first + i]);
+  *lines_left = lines - allowed;
+  return allowed == lines && !(g_output.redirected && std::ferror(stdout));
+}
+
+void stop_gatherers(Gathering* g, std::thread* threads, unsigned started) {
+  {
+    std::lock_guard<std::mutex> hold(g->lock);
+    g->stopping = true;
+  }
+  for (std::condition_variable& emptied : g->emptied) emptied.notify_all();
+  for (unsigned t = 0; t < started; ++t) threads[t].join();
+}
+
+unsigned gatherer_count() {
+  unsigned processors = available_processors();
+  if (processors < 3) return 0;
+  return processors - 1 < MOST_GATHERERS ? processors - 1 : MOST_GATHERERS;
+}
+
+bool allocate_slots(Gathering* g) {
+  unsigned slots = g->gatherers * SLOTS_PER_GATHERER;
+  for (unsigned i = 0; i < slots; ++i) {
+    g->slots[i] = {static_cast<char*>(counted_alloc(BUFFER_BYTES)), 0, NO_BATCH, 0};
+    if (g->slots[i].bytes == nullptr) return false;
+  }
+  return true;
+}
+
+void release_slots(Gathering* g) {
+  for (unsigned i = 0; i < g->gatherers * SLOTS_PER_GATHERER; ++i) counted_free(g->slots[i].bytes);
+}
+
+}  // namespace
+
+bool print_plain_rows_together(std::FILE* stream, const ListingRow* rows, uint32_t count) {
+  unsigned gatherers = gatherer_count();
+  if (count < LEAST_ROWS || gatherers == 0 || !bulk_lines_possible()) return false;
+  Gathering g;
+  g.rows = rows;
+  g.count = count;
+  g.batches = (count + BATCH_ROWS - 1) / BATCH_ROWS;
+  g.gatherers = gatherers;
+  for (Slot& slot : g.slots) slot = {nullptr, 0, NO_BATCH, 0};
+  if (!allocate_slots(&g)) {
+    release_slots(&g);
+    return false;
+  }
+  std::thread threads[MOST_GATHERERS];
+  unsigned started = 0;
+  for (; started < gatherers; ++started) {
+    try {
+      threads[started] = std::thread(gather, &g, started);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (started < gatherers) {
+    // Every batch has its gatherer or none is started: the rows are printed one by one then.
+    stop_gatherers(&g, threads, started);
+    release_slots(&g);
+    return false;
+  }
+  uint32_t lines_left = 0;
+  for (uint32_t batch = 0; batch < g.batches; ++batch) {
+    Slot& slot = slot_of(g, batch);
+    Slot filled;
+    {
+      std::unique_lock<std::mutex> hold(g.lock);
+      g.filled.wait(hold, [&] { return slot.batch == batch; });
+      filled = slot;
+    }
+    bool going_on = write_batch(g, batch, filled, stream, &lines_left);
+    if (!going_on) break;
+    {
+      std::lock_guard<std::mutex> hold(g.lock);
+      slot.batch = NO_BATCH;
+    }
+    g.emptied[batch % g.gatherers].notify_one();
+  }
+  stop_gatherers(&g, threads, started);
+  release_slots(&g);
+  // The line past the limit, or a reader gone, ends the run here as it would row by row.
+  if (lines_left > 0) paging_check(0);
+  if (g_output.redirected) end_if_reader_gone();
+  return true;
+}

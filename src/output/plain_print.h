@@ -1,0 +1,14 @@
+// Plain rows of a large collected listing written with the help of other threads.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct ListingRow;
+
+// Writes `count` rows, each its text and a line end, to `stream` as print_row would for rows
+// without colour, format or measured width, and counts the lines. Other threads copy batches of
+// rows into buffers while this thread writes the finished batches in order: in sorted order the
+// rows' texts lie scattered over memory, and gathering them is what the writing waits for.
+// False, having written nothing, when the listing is too small, the processors too few or the
+// output counts its lines one at a time (bulk_lines_possible); the caller prints the rows then.
+bool print_plain_rows_together(std::FILE* stream, const ListingRow* rows, uint32_t count);
