@@ -534,7 +534,7 @@ bool make_entries_at_once(const EntryMaker& maker, uint32_t count) {
   return keyed[0] && keyed[1] && keyed[2] && keyed[3];
 }
 
-// An array of the sort: a large block when it holds many entries (few page faults to fill),
+// The memory of a sort: a large block when it holds many entries (few page faults to fill),
 // else a heap block. `mapped` is the large block's size, 0 for the heap.
 struct SortArray {
   SortEntry* entries;
@@ -558,33 +558,27 @@ void release_sort_array(const SortArray& array) {
 // The merge sort of entries; false when the memory for them is not available.
 bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const void* context,
                   const OrderKeyPlan* plan, const TieBreak* tie) {
+  // One block holds the entries, then the buffer, then the flags. Keyed entries sort through a
+  // buffer of them all; the merge sort needs half the entries, and a few more for the halves
+  // that are sorted at once.
   size_t bytes = static_cast<size_t>(count) * sizeof(SortEntry);
-  SortArray entry_array = allocate_sort_array(bytes);
-  auto* flags = static_cast<uint8_t*>(counted_alloc(count));
-  if (!entry_array.entries || !flags) {
-    release_sort_array(entry_array);
-    counted_free(flags);
-    return false;
+  size_t half = bytes / 2 + 4 * sizeof(SortEntry);
+  bool full_buffer = plan != nullptr;
+  SortArray block = allocate_sort_array(bytes + (full_buffer ? bytes : half) + count);
+  if (!block.entries && full_buffer) {
+    full_buffer = false;
+    block = allocate_sort_array(bytes + half + count);
   }
-  SortEntry* entries = entry_array.entries;
+  if (!block.entries) return false;
+  SortEntry* entries = block.entries;
+  SortEntry* scratch = entries + count;
+  auto* flags = reinterpret_cast<uint8_t*>(scratch) + (full_buffer ? bytes : half);
   TieWords words = plan_tie_words(tie);
-  // Keyed entries sort through a buffer of them all; the merge sort needs half the entries, and
-  // a few more for the halves that are sorted at once.
-  SortArray scratch_array = {nullptr, 0};
-  if (plan) scratch_array = allocate_sort_array(bytes);
-  EntryMaker maker = {rows, plan, &words, entries, flags, scratch_array.entries};
+  EntryMaker maker = {rows, plan, &words, entries, flags, full_buffer ? scratch : nullptr};
   bool every_row_keyed = make_entries_at_once(maker, count);
   bool all_keyed = plan != nullptr && every_row_keyed;
   bool reversed = plan && plan->reversed;
-  bool by_keys = all_keyed && scratch_array.entries != nullptr;
-  if (!scratch_array.entries)
-    scratch_array = allocate_sort_array(bytes / 2 + 4 * sizeof(SortEntry));
-  if (!scratch_array.entries) {
-    release_sort_array(entry_array);
-    counted_free(flags);
-    return false;
-  }
-  SortEntry* scratch = scratch_array.entries;
+  bool by_keys = all_keyed && full_buffer;
   // Only a compiled order compares without side effects (traces, messages): it alone may
   // compare on several threads.
   bool parallel = compare == compare_by_compiled_order;
@@ -601,9 +595,7 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   // The scratch is done with: it holds the permutation while the rows move.
   static_assert(sizeof(SortEntry) / 2 >= sizeof(uint32_t), "room for the permutation");
   apply_order(rows, entries, count, reinterpret_cast<uint32_t*>(scratch));
-  counted_free(flags);
-  release_sort_array(scratch_array);
-  release_sort_array(entry_array);
+  release_sort_array(block);
   return true;
 }
 
