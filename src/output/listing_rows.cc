@@ -63,7 +63,12 @@ struct ArenaBlock {
   size_t mapped;  // the large block's size, 0 for a heap block
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
+// The block taken from, and the blocks of each kind newest first. Heap blocks are chained
+// only through heap blocks, so that a leak checker that reads the heap but not mapped memory
+// finds every one of them still held.
 ArenaBlock* g_arena = nullptr;
+ArenaBlock* g_heap_blocks = nullptr;
+ArenaBlock* g_large_blocks = nullptr;
 size_t g_arena_total = 0;
 
 [[noreturn]] void cannot_grow() {
@@ -163,7 +168,9 @@ void close_stamps(ListingRow* row) {
   }
   if (!bytes) cannot_grow();
   auto* block = static_cast<ArenaBlock*>(bytes);
-  *block = {g_arena, 0, room, mapped};
+  ArenaBlock*& chain = mapped > 0 ? g_large_blocks : g_heap_blocks;
+  *block = {chain, 0, room, mapped};
+  chain = block;
   g_arena = block;
   g_arena_total += room;
 }
@@ -178,14 +185,17 @@ inline char* arena_take(size_t size, size_t alignment = 1) {
 }
 
 void release_arena() {
-  while (g_arena) {
-    ArenaBlock* next = g_arena->next;
-    if (g_arena->mapped > 0)
-      counted_unmap_large(g_arena, g_arena->mapped);
-    else
-      counted_free(g_arena);
-    g_arena = next;
+  for (ArenaBlock* block = g_heap_blocks; block != nullptr;) {
+    ArenaBlock* next = block->next;
+    counted_free(block);
+    block = next;
   }
+  for (ArenaBlock* block = g_large_blocks; block != nullptr;) {
+    ArenaBlock* next = block->next;
+    counted_unmap_large(block, block->mapped);
+    block = next;
+  }
+  g_arena = g_heap_blocks = g_large_blocks = nullptr;
   g_arena_total = 0;
 }
 
