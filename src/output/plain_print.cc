@@ -126,14 +126,63 @@ void stop_gatherers(Gathering* g, std::thread* threads, unsigned started) {
   for (unsigned t = 0; t < started; ++t) threads[t].join();
 }
 
+// Without gatherers this thread copies each batch and writes it: one write of many lines.
+void write_alone(const Gathering& g, std::FILE* stream, uint32_t* lines_left) {
+  Slot slot = g.slots[0];
+  for (uint32_t batch = 0; batch < g.batches; ++batch) {
+    fill_slot(g, batch, &slot);
+    if (!write_batch(g, batch, slot, stream, lines_left)) return;
+  }
+}
+
+// The gatherers copy the batches while this thread writes them in order. False, having written
+// nothing, when the threads could not be started.
+bool write_gathered(Gathering* g, std::FILE* stream, uint32_t* lines_left) {
+  std::thread threads[MOST_GATHERERS];
+  unsigned started = 0;
+  for (; started < g->gatherers; ++started) {
+    try {
+      threads[started] = std::thread(gather, g, started);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (started < g->gatherers) {
+    // Every batch has its gatherer or none is started: the rows are printed otherwise then.
+    stop_gatherers(g, threads, started);
+    return false;
+  }
+  for (uint32_t batch = 0; batch < g->batches; ++batch) {
+    Slot& slot = slot_of(*g, batch);
+    Slot filled;
+    {
+      std::unique_lock<std::mutex> hold(g->lock);
+      g->filled.wait(hold, [&] { return slot.batch == batch; });
+      filled = slot;
+    }
+    if (!write_batch(*g, batch, filled, stream, lines_left)) break;
+    {
+      std::lock_guard<std::mutex> hold(g->lock);
+      slot.batch = NO_BATCH;
+    }
+    g->emptied[batch % g->gatherers].notify_one();
+  }
+  stop_gatherers(g, threads, started);
+  return true;
+}
+
 unsigned gatherer_count() {
   unsigned processors = available_processors();
   if (processors < 3) return 0;
   return processors - 1 < MOST_GATHERERS ? processors - 1 : MOST_GATHERERS;
 }
 
+unsigned slot_count(const Gathering& g) {
+  return g.gatherers > 0 ? g.gatherers * SLOTS_PER_GATHERER : 1;
+}
+
 bool allocate_slots(Gathering* g) {
-  unsigned slots = g->gatherers * SLOTS_PER_GATHERER;
+  unsigned slots = slot_count(*g);
   for (unsigned i = 0; i < slots; ++i) {
     g->slots[i] = {static_cast<char*>(counted_alloc(BUFFER_BYTES)), 0, NO_BATCH, 0};
     if (g->slots[i].bytes == nullptr) return false;
@@ -142,57 +191,30 @@ bool allocate_slots(Gathering* g) {
 }
 
 void release_slots(Gathering* g) {
-  for (unsigned i = 0; i < g->gatherers * SLOTS_PER_GATHERER; ++i) counted_free(g->slots[i].bytes);
+  for (unsigned i = 0; i < slot_count(*g); ++i) counted_free(g->slots[i].bytes);
 }
 
 }  // namespace
 
 bool print_plain_rows_together(std::FILE* stream, const ListingRow* rows, uint32_t count) {
-  unsigned gatherers = gatherer_count();
-  if (count < LEAST_ROWS || gatherers == 0 || !bulk_lines_possible()) return false;
+  if (count < BATCH_ROWS || !bulk_lines_possible()) return false;
   Gathering g;
   g.rows = rows;
   g.count = count;
   g.batches = (count + BATCH_ROWS - 1) / BATCH_ROWS;
-  g.gatherers = gatherers;
+  g.gatherers = count >= LEAST_ROWS ? gatherer_count() : 0;
   for (Slot& slot : g.slots) slot = {nullptr, 0, NO_BATCH, 0};
   if (!allocate_slots(&g)) {
     release_slots(&g);
     return false;
   }
-  std::thread threads[MOST_GATHERERS];
-  unsigned started = 0;
-  for (; started < gatherers; ++started) {
-    try {
-      threads[started] = std::thread(gather, &g, started);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (started < gatherers) {
-    // Every batch has its gatherer or none is started: the rows are printed one by one then.
-    stop_gatherers(&g, threads, started);
+  uint32_t lines_left = 0;
+  if (g.gatherers == 0) {
+    write_alone(g, stream, &lines_left);
+  } else if (!write_gathered(&g, stream, &lines_left)) {
     release_slots(&g);
     return false;
   }
-  uint32_t lines_left = 0;
-  for (uint32_t batch = 0; batch < g.batches; ++batch) {
-    Slot& slot = slot_of(g, batch);
-    Slot filled;
-    {
-      std::unique_lock<std::mutex> hold(g.lock);
-      g.filled.wait(hold, [&] { return slot.batch == batch; });
-      filled = slot;
-    }
-    bool going_on = write_batch(g, batch, filled, stream, &lines_left);
-    if (!going_on) break;
-    {
-      std::lock_guard<std::mutex> hold(g.lock);
-      slot.batch = NO_BATCH;
-    }
-    g.emptied[batch % g.gatherers].notify_one();
-  }
-  stop_gatherers(&g, threads, started);
   release_slots(&g);
   // The line past the limit, or a reader gone, ends the run here as it would row by row.
   if (lines_left > 0) paging_check(0);

@@ -6,9 +6,10 @@
 struct ListingRow;
 
 // Writes `count` rows, each its text and a line end, to `stream` as print_row would for rows
-// without colour, format or measured width, and counts the lines. Other threads copy batches of
-// rows into buffers while this thread writes the finished batches in order: in sorted order the
-// rows' texts lie scattered over memory, and gathering them is what the writing waits for.
-// False, having written nothing, when the listing is too small, the processors too few or the
-// output counts its lines one at a time (bulk_lines_possible); the caller prints the rows then.
+// without colour, format or measured width, and counts the lines: batches of rows are copied
+// into buffers and written a batch at a time. In a large listing other threads copy batches
+// while this thread writes the finished ones in order: in sorted order the rows' texts lie
+// scattered over memory, and gathering them is what the writing waits for. False, having
+// written nothing, when the listing is small or the output counts its lines one at a time
+// (bulk_lines_possible); the caller prints the rows then.
 bool print_plain_rows_together(std::FILE* stream, const ListingRow* rows, uint32_t count);

@@ -1,6 +1,8 @@
-// A large sorted listing into a pipe is written by several threads, which copy batches of rows
-// into buffers while one writes them in order: its output, its end at a line limit and its end
-// when the reader goes away are those of the listing written row by row on one processor.
+// A large sorted listing into a pipe is written in batches of rows, which several threads copy
+// into buffers while one writes them in order (on one processor, the one thread does both): its
+// rows, its end at a line limit and its end when the reader goes away are those of a listing
+// written row by row.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,27 +33,51 @@ class PlainPrint : public ::testing::Test {
   Fixture fx_;
 };
 
-// The rows go out in batches of 1,024; the limits fall just before, at and after a batch's end,
-// and inside a batch of long names both among the lines its buffer holds and after them.
-TEST_F(PlainPrint, ListingsAndLineLimitsEqualTheSerialListing) {
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> all = lines(without_free_space(text));
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+// The rows of the sorted listing, written in batches by several threads or by one, are those
+// that the unsorted listing prints one at a time as it finds them, in the same order either way.
+TEST_F(PlainPrint, SortedListingsHoldTheRowsOfTheUnsortedOne) {
   E2E_CHECK_FIXTURE(fx_);
-  RunResult full = on_one_processor([&] { return fx_.run({}); });
+  RunResult direct = fx_.run({"/O:U"});
+  ASSERT_EQ(direct.status, 0) << direct;
+  for (const char* order : {"/O:N", "/O:-S"}) {
+    RunResult together = fx_.run({order});
+    RunResult alone = on_one_processor([&] { return fx_.run({order}); });
+    ASSERT_EQ(together.status, 0) << together;
+    ASSERT_EQ(alone.status, 0) << alone;
+    EXPECT_EQ(sorted_lines(together.out), sorted_lines(direct.out)) << order;
+    EXPECT_TEXT_EQ(without_free_space(alone.out), without_free_space(together.out));
+    EXPECT_EQ(together.err, "");
+  }
+}
+
+// The rows go out in batches of 1,024; the limits fall just before, at and after a batch's end,
+// and inside a batch of long names both among the lines its buffer holds and after them. A
+// listing cut at n lines is the first n lines of the whole listing.
+TEST_F(PlainPrint, ALineLimitKeepsTheFirstLinesOfTheListing) {
+  E2E_CHECK_FIXTURE(fx_);
+  RunResult full = fx_.run({});
   ASSERT_EQ(full.status, 0) << full;
   std::vector<std::string> all = lines(full.out);
   size_t first_row = 0;
   while (first_row < all.size() && all[first_row].find("<DIR>") == std::string::npos) ++first_row;
   ASSERT_LT(first_row, all.size()) << full;
-  std::vector<std::vector<std::string>> runs = {{}, {"/O:-S"}, {"/>20000"}};
-  for (size_t at : {5u, 1023u, 1024u, 1025u, 6144u + 500u, 6144u + 1000u})
-    runs.push_back({"/>" + std::to_string(first_row + at)});
-  for (const std::vector<std::string>& args : runs) {
+  for (size_t at : {5u, 1023u, 1024u, 1025u, 6144u + 500u, 6144u + 1000u}) {
+    size_t limit = first_row + at;
+    std::string expected;
+    for (size_t i = 0; i < limit; ++i) expected += all[i] + "\n";
+    std::vector<std::string> args = {"/>" + std::to_string(limit)};
     RunResult together = fx_.run(args);
-    RunResult serial = on_one_processor([&] { return fx_.run(args); });
-    ASSERT_EQ(together.status, 0) << together;
-    ASSERT_EQ(serial.status, 0) << serial;
-    EXPECT_GT(lines(together.out).size(), first_row + 4) << together;
-    EXPECT_TEXT_EQ(without_free_space(serial.out), without_free_space(together.out));
-    EXPECT_EQ(together.err, serial.err);
+    RunResult alone = on_one_processor([&] { return fx_.run(args); });
+    for (const RunResult* r : {&together, &alone}) {
+      ASSERT_EQ(r->status, 0) << *r;
+      EXPECT_TEXT_EQ(expected, r->out);
+    }
   }
 }
 
