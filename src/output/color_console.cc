@@ -136,3 +136,11 @@ void restore_color_and_stop_restores() {
 void forget_current_color() {
   g_color_known = false;
 }
+
+bool ansi_rows_settled() {
+  std::lock_guard<std::mutex> hold(console_lock);
+  uint16_t standard = g_settings.default_color;
+  return g_settings.ansi_colors && colors_writable() && g_output.color_restore_due &&
+         standard != COLOR_UNSET && g_color_known && color_in_force() == standard &&
+         (g_output.redirected || !g_output.console_available);
+}

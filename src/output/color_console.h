@@ -22,6 +22,12 @@ void reset_color();
 void restore_color_and_stop_restores();
 // Forgets which colour the output shows, so that the next colour is written whatever it is.
 void forget_current_color();
+// Whether rows in a chosen colour can be written without set_color and reset_color: under
+// /R:*ANSI, with restores due, the output showing the default colour (a colour, not
+// COLOR_UNSET), and that known. A row with text then writes the ANSI form of its colour, its
+// text and the ANSI form of the default colour, or its text alone when its colour is the
+// default; the output shows the default colour after it.
+bool ansi_rows_settled();
 // The ANSI form of console attributes: ESC "[", "1;" for an intense foreground, the foreground
 // code 30-37 and ";", the background code 40-47 and "m" (the background intensity has no code).
 // Writes it into `out` of `size` bytes (cut to fit, terminated when size > 0) and returns the

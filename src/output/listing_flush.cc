@@ -217,10 +217,15 @@ void print_rows(PrintState* state) {
   ListingRow* rows = listing_rows();
   uint32_t count = listing_row_count();
   if (!wide_output()) {
-    bool plain =
-        !state->format && !g_settings.justify_names && !g_settings.bare && !colors_writable();
-    if (plain && print_plain_rows_together(state->out ? state->out : stdout, rows, count)) return;
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+    if (!state->format && !g_settings.justify_names && !g_settings.bare) {
+      bool colored = colors_writable();
+      // The first row leaves the output in the default colour, whatever it showed before.
+      if (colored && count > 0 && !ansi_rows_settled()) print_row(state, &rows[i++]);
+      if (print_plain_rows_together(state->out ? state->out : stdout, rows + i, count - i, colored))
+        return;
+    }
+    for (; i < count; ++i) {
       if (i + FETCH_AHEAD < count) fetch_row(&rows[i + FETCH_AHEAD]);
       print_row(state, &rows[i]);
     }

@@ -6,8 +6,11 @@
 #include <system_error>
 #include <thread>
 
+#include "cmdline/settings.h"
 #include "control/console_output.h"
 #include "control/memory.h"
+#include "output/color_code_column.h"
+#include "output/color_console.h"
 #include "output/listing_rows.h"
 #include "platform/process.h"
 
@@ -31,11 +34,20 @@ struct Slot {
   uint32_t lines;
 };
 
+// The ANSI forms that a coloured listing writes around the text of a row in a colour of its own.
+struct RowColors {
+  bool on;
+  uint16_t standard;  // the default colour, whose rows write their text alone
+  char reset[16];     // the default colour's ANSI form, after the text
+  size_t reset_length;
+};
+
 struct Gathering {
   const ListingRow* rows;
   uint32_t count;
   uint32_t batches;
   unsigned gatherers;
+  RowColors colors;
   Slot slots[MOST_GATHERERS * SLOTS_PER_GATHERER];
   std::mutex lock;
   std::condition_variable filled;
@@ -52,7 +64,46 @@ Slot& slot_of(Gathering& g, uint32_t batch) {
   return g.slots[batch % (g.gatherers * SLOTS_PER_GATHERER)];
 }
 
-// Copies the lines of `batch` into `slot` until the batch ends or a line does not fit.
+// The ANSI form of a row's colour that goes before its text (none for a row without text or in
+// the default colour), as set_color writes it while the output shows the default. False when
+// the row's colour is not chosen yet: the writer prints that row itself.
+bool row_color_form(const RowColors& colors, const ListingRow& row, char* form, size_t* length) {
+  *length = 0;
+  if (!colors.on) return true;
+  if (!(row.color & ROW_COLOR_CHOSEN)) return false;
+  auto chosen = static_cast<uint16_t>(row.color & 0xFF);
+  if (row_text_length(&row) > 0 && chosen != colors.standard)
+    *length = ansi_color_sequence(chosen, form, 16);
+  return true;
+}
+
+// Copies a row's line into `out` with room for `room` bytes: its text and line end, in a
+// coloured listing with its colour's ANSI form before and the default's after, as print_row
+// writes them. The bytes taken, or 0 when they do not fit or the writer prints the row.
+size_t copy_line(const RowColors& colors, const ListingRow& row, char* out, size_t room) {
+  char form[16];
+  size_t before;
+  if (!row_color_form(colors, row, form, &before)) return 0;
+  size_t length = row_text_length(&row);
+  size_t after = before > 0 ? colors.reset_length : 0;
+  size_t bytes = before + length + after + 1;
+  if (bytes > room) return 0;
+  std::memcpy(out, form, before);
+  std::memcpy(out + before, row.text, length);
+  std::memcpy(out + before + length, colors.reset, after);
+  out[bytes - 1] = '\n';
+  return bytes;
+}
+
+// The bytes of a buffered row's line (copy_line gave them).
+size_t line_bytes(const RowColors& colors, const ListingRow& row) {
+  char form[16];
+  size_t before;
+  row_color_form(colors, row, form, &before);
+  return before + row_text_length(&row) + (before > 0 ? colors.reset_length : 0) + 1;
+}
+
+// Copies the lines of `batch` into `slot` until the batch ends or a line is left to the writer.
 void fill_slot(const Gathering& g, uint32_t batch, Slot* slot) {
   uint32_t first = batch * BATCH_ROWS, end = batch_end(g, batch);
   size_t used = 0;
@@ -63,11 +114,9 @@ void fill_slot(const Gathering& g, uint32_t batch, Slot* slot) {
       __builtin_prefetch(ahead.text);
       __builtin_prefetch(ahead.text + ahead.write_pos);
     }
-    size_t length = row_text_length(&g.rows[row]);
-    if (BUFFER_BYTES - used < length + 1) break;
-    std::memcpy(slot->bytes + used, g.rows[row].text, length);
-    slot->bytes[used + length] = '\n';
-    used += length + 1;
+    size_t bytes = copy_line(g.colors, g.rows[row], slot->bytes + used, BUFFER_BYTES - used);
+    if (bytes == 0) break;
+    used += bytes;
   }
   slot->used = used;
   slot->lines = row - first;
@@ -94,8 +143,11 @@ void gather(Gathering* g, unsigned t) {
   }
 }
 
-void print_line(std::FILE* stream, const ListingRow* row) {
+// A line that no buffer took, written as print_row writes it.
+void print_line(const RowColors& colors, std::FILE* stream, const ListingRow* row) {
+  if (colors.on) select_row_color(row);
   std::fwrite(row->text, 1, row_text_length(row), stream);
+  if (colors.on) reset_color();
   std::fputc('\n', stream);
 }
 
@@ -107,12 +159,12 @@ bool write_batch(const Gathering& g, uint32_t batch, const Slot& slot, std::FILE
   uint32_t allowed = count_bulk_lines(lines);
   size_t bytes = slot.used;
   if (allowed < slot.lines) {
-    // Only the lines up to the limit go out: the buffered lines are found by their ends.
+    // Only the lines up to the limit go out: the buffered lines are measured again.
     bytes = 0;
-    for (uint32_t i = 0; i < allowed; ++i) bytes += row_text_length(&g.rows[first + i]) + 1;
+    for (uint32_t i = 0; i < allowed; ++i) bytes += line_bytes(g.colors, g.rows[first + i]);
   }
   std::fwrite(slot.bytes, 1, bytes, stream);
-  for (uint32_t i = slot.lines; i < allowed; ++i) print_line(stream, &g.rows[first + i]);
+  for (uint32_t i = slot.lines; i < allowed; ++i) print_line(g.colors, stream, &g.rows[first + i]);
   *lines_left = lines - allowed;
   return allowed == lines && !(g_output.redirected && std::ferror(stdout));
 }
@@ -196,13 +248,21 @@ void release_slots(Gathering* g) {
 
 }  // namespace
 
-bool print_plain_rows_together(std::FILE* stream, const ListingRow* rows, uint32_t count) {
+bool print_plain_rows_together(std::FILE* stream, const ListingRow* rows, uint32_t count,
+                               bool colored) {
   if (count < BATCH_ROWS || !bulk_lines_possible()) return false;
+  // Colour sequences go to standard output; the rows' own colours are written only where
+  // set_color and reset_color would write them row by row.
+  if (colored && (stream != stdout || !ansi_rows_settled())) return false;
   Gathering g;
   g.rows = rows;
   g.count = count;
   g.batches = (count + BATCH_ROWS - 1) / BATCH_ROWS;
   g.gatherers = count >= LEAST_ROWS ? gatherer_count() : 0;
+  g.colors = {colored, g_settings.default_color, {}, 0};
+  if (colored)
+    g.colors.reset_length =
+        ansi_color_sequence(g.colors.standard, g.colors.reset, sizeof g.colors.reset);
   for (Slot& slot : g.slots) slot = {nullptr, 0, NO_BATCH, 0};
   if (!allocate_slots(&g)) {
     release_slots(&g);

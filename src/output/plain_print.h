@@ -12,4 +12,8 @@ struct ListingRow;
 // scattered over memory, and gathering them is what the writing waits for. False, having
 // written nothing, when the listing is small or the output counts its lines one at a time
 // (bulk_lines_possible); the caller prints the rows then.
-bool print_plain_rows_together(std::FILE* stream, const ListingRow* rows, uint32_t count);
+// With `colored` (rows in colours under /R:*ANSI) each line also has the ANSI forms that
+// print_row writes around it; false, having written nothing, unless the output shows the
+// default colour (ansi_rows_settled) and `stream` is standard output.
+bool print_plain_rows_together(std::FILE* stream, const ListingRow* rows, uint32_t count,
+                               bool colored);

@@ -56,6 +56,28 @@ TEST_F(PlainPrint, SortedListingsHoldTheRowsOfTheUnsortedOne) {
   }
 }
 
+// Under /R:*ANSI each line carries its colour's sequences, as the unsorted listing writes them
+// row by row; cut at a line limit, it is the start of the whole coloured listing.
+TEST_F(PlainPrint, ColouredListingsCarryTheSequencesOfEachRow) {
+  E2E_CHECK_FIXTURE(fx_);
+  RunOptions opts;
+  opts.env = {{"COLORDIR", "txt:bright green;dir:red"}};
+  RunResult direct = fx_.run({"/R:*ANSI", "/O:U"}, opts);
+  RunResult together = fx_.run({"/R:*ANSI"}, opts);
+  RunResult alone = on_one_processor([&] { return fx_.run({"/R:*ANSI"}, opts); });
+  for (const RunResult* r : {&direct, &together, &alone}) ASSERT_EQ(r->status, 0) << *r;
+  // A row in a colour of its own: the colour before the row, the default after it.
+  size_t z1 = together.out.find(" z1.txt\x1b[37;40m\n");
+  ASSERT_NE(z1, std::string::npos) << together;
+  EXPECT_EQ(together.out.rfind("\n\x1b[1;32;40m", z1), together.out.rfind('\n', z1)) << together;
+  EXPECT_EQ(sorted_lines(together.out), sorted_lines(direct.out));
+  EXPECT_TEXT_EQ(without_free_space(alone.out), without_free_space(together.out));
+  std::vector<std::string> all = lines(together.out);
+  std::string expected;
+  for (size_t i = 0; i < 8000; ++i) expected += all[i] + "\n";
+  EXPECT_TEXT_EQ(expected, fx_.run({"/R:*ANSI", "/>8000"}, opts).out);
+}
+
 // The rows go out in batches of 1,024; the limits fall just before, at and after a batch's end,
 // and inside a batch of long names both among the lines its buffer holds and after them. A
 // listing cut at n lines is the first n lines of the whole listing.
