@@ -358,10 +358,10 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
   // entry only appends its name.
   size_t folder_length = bounded_join(b->full_path, PATH_BUFFER, {b->parts.drive, b->parts.folder});
   for (;;) {
-    WalkEntry entry = {};
+    WalkEntry entry;
+    start_walk_entry(&entry, *data);
     entry.ftp = ftp;
     entry.names_only = detail == FIND_NAMES_ONLY;
-    copy_find_data(&entry.data, *data);
     entry.size = data->size;
     entry.ahead = take_content_ahead(cursor.search);
     walk_for_totals(&cursor, source, depth, &entry, met, totals);

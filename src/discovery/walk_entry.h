@@ -1,6 +1,9 @@
 // What the walk knows about one entry while it emits the entry's row.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "discovery/examination.h"
 #include "facts/content_ahead.h"
@@ -32,6 +35,19 @@ struct WalkEntry {
   // nullptr when the row reads the file itself.
   ContentAhead* ahead;
 };
+
+static_assert(std::is_standard_layout_v<WalkEntry> && std::is_trivially_copyable_v<WalkEntry> &&
+                  offsetof(WalkEntry, data) == 0,
+              "an entry starts with its search data and is cleared by its bytes");
+
+// Makes `entry` the fresh entry of the search's `data`: its facts and names copied, every other
+// field zero. The unused end of the name buffer is left as it was: clearing the whole entry would
+// write its name buffer for every entry.
+inline void start_walk_entry(WalkEntry* entry, const FindData& data) {
+  copy_find_data(&entry->data, data);
+  constexpr size_t REST = offsetof(WalkEntry, full_path);
+  std::memset(reinterpret_cast<char*>(entry) + REST, 0, sizeof(WalkEntry) - REST);
+}
 
 // Emits the row of a selected entry, column by column, ending with the row end.
 void emit_entry_row(WalkEntry* entry);

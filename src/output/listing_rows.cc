@@ -469,6 +469,12 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
       const TextPiece& piece = pieces[i];
       if (piece.offset > at)
         emit_field(NO_SLOT, "%.*s", static_cast<int>(piece.offset - at), text + at);
+      if (is_stamp_slot(piece.slot)) {
+        // The stamp opens empty; the row's end closes it over the pieces after it.
+        emit_field(piece.slot, "%s", "");
+        at = piece.offset;
+        continue;
+      }
       emit_field(piece.slot, "%.*s", static_cast<int>(piece.length), text + piece.offset);
       at = piece.offset + piece.length;
     }
@@ -481,13 +487,7 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
   row->text[start + length] = '\0';
   for (int i = 0; i < count; ++i) {
     const TextPiece& piece = pieces[i];
-    if (piece.slot == PATH || piece.slot == NAME) {
-      record_slot(row, piece.slot, start + piece.offset, piece.length);
-    } else {
-      // A stamp is closed here: its field ends the text.
-      size_t span = is_stamp_slot(piece.slot) ? length - piece.offset : piece.length;
-      record_plain_slot(row, piece.slot, start + piece.offset, static_cast<int>(span));
-    }
+    record_plain_slot(row, piece.slot, start + piece.offset, piece.length);
   }
   row->write_pos += static_cast<uint32_t>(length);
 }

@@ -135,11 +135,11 @@ struct TextPiece {
   uint16_t offset;
   uint16_t length;
 };
-// Emits `text` (`length` bytes, no line end) as emit_field of its parts one after the other
-// would, for a listing that is not bare: each piece fills its slot (in the order given), the rest
-// of the text belongs to no slot. The text is one time field whose last piece ends it: a stamp
-// slot's piece spans from its offset to the end, as the row's end would close it. In direct mode
-// the text is printed.
+// Emits `text` (`length` bytes, no line end), one time field, as emit_field of its parts one
+// after the other would, for a listing that is not bare: each piece fills its slot (in the order
+// given; neither PATH nor NAME), the rest of the text belongs to no slot. A stamp slot's piece is
+// given already closed: it spans to the end of the last piece of its field, as the row's end
+// closes a stamp emitted part by part. In direct mode the text is printed.
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count);
 
 // Opens a row for an entry's columns, as an empty emission (emit_text(NO_SLOT, "", 0)) does,

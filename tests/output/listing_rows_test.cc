@@ -156,8 +156,8 @@ namespace {
 // the same text and the same spans, also where the row reaches its length limit.
 TEST_F(ListingRows, PiecesMakeTheRowThatPartByPartEmissionMakes) {
   const TextPiece pieces[] = {
-      {WRITE_STAMP, 0, 0}, {WRITE_MONTH, 0, 2}, {WRITE_DAY, 3, 2},
-      {WRITE_YEAR, 6, 4},  {WRITE_TIME, 11, 6},
+      {WRITE_STAMP, 0, 17}, {WRITE_MONTH, 0, 2}, {WRITE_DAY, 3, 2},
+      {WRITE_YEAR, 6, 4},   {WRITE_TIME, 11, 6},
   };
   const char text[] = "03/07/2011 16:05 ";
   for (size_t lead : {size_t{0}, size_t{MAX_ROW_TEXT - 8}}) {
