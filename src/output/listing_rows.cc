@@ -528,10 +528,19 @@ void add_row_text(int slot, size_t length) {
 }
 
 void add_row_path_and_name(size_t path_length, size_t name_length) {
+  // The spans that record_slot gives the path and then the name, the name right after the path.
   ListingRow* row = g_open_row;
   uint32_t start = row->write_pos;
-  record_slot(row, PATH, start, static_cast<int>(path_length));
-  record_slot(row, NAME, start + static_cast<uint32_t>(path_length), static_cast<int>(name_length));
+  auto name_start = static_cast<uint32_t>(start + path_length);
+  auto name = static_cast<int>(name_length);
+  int bound = MAX_PATH_CHARS - static_cast<int>(path_length + name_length);
+  row->spans[slot_position(PATH)] = {static_cast<uint16_t>(start),
+                                     static_cast<int16_t>(MAX_PATH_CHARS)};
+  row->spans[slot_position(NAME)] = {static_cast<uint16_t>(name_start),
+                                     static_cast<int16_t>(bound < -32768 ? -32768 : bound)};
+  int ext = extension_length(row->text + name_start, name);
+  row->spans[slot_position(EXTENSION)] = {static_cast<uint16_t>(name_start + (name - ext)),
+                                          static_cast<int16_t>(ext)};
   row->write_pos += static_cast<uint32_t>(path_length + name_length);
   row->text[row->write_pos] = '\0';
 }
