@@ -40,11 +40,9 @@ static_assert(std::is_standard_layout_v<WalkEntry> && std::is_trivially_copyable
                   offsetof(WalkEntry, data) == 0,
               "an entry starts with its search data and is cleared by its bytes");
 
-// Makes `entry` the fresh entry of the search's `data`: its facts and names copied, every other
-// field zero. The unused end of the name buffer is left as it was: clearing the whole entry would
-// write its name buffer for every entry.
-inline void start_walk_entry(WalkEntry* entry, const FindData& data) {
-  copy_find_data(&entry->data, data);
+// Clears every field of `entry` but its search data, which the search fills (all its facts
+// and names): clearing the whole entry would write its name buffer for every entry.
+inline void clear_walk_entry_state(WalkEntry* entry) {
   constexpr size_t REST = offsetof(WalkEntry, full_path);
   std::memset(reinterpret_cast<char*>(entry) + REST, 0, sizeof(WalkEntry) - REST);
 }
