@@ -357,6 +357,8 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
   // Every entry's full path begins with the folder's drive and folder: joined once here, each
   // entry only appends its name.
   size_t folder_length = bounded_join(b->full_path, PATH_BUFFER, {b->parts.drive, b->parts.folder});
+  size_t display_drive_length = std::strlen(display_drive);
+  size_t display_folder_length = std::strlen(display_folder);
   // The first entry came in `data`; the cursor writes each later one straight into the entry,
   // whose other fields are cleared around it.
   WalkEntry entry;
@@ -374,12 +376,15 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
     bool listed = depth >= static_cast<uint32_t>(g_settings.recursion_start) &&
                   select_entry(found, entry.size, entry.folder_count, &context);
     if (listed) {
-      bounded_append(b->full_path, PATH_BUFFER, folder_length, found->name);
+      entry.name_length = std::strlen(found->name);
+      bounded_append(b->full_path, PATH_BUFFER, folder_length, found->name, entry.name_length);
       entry.full_path = b->full_path;
       entry.drive = b->parts.drive;
       entry.folder = b->parts.folder;
       entry.display_drive = display_drive;
       entry.display_folder = display_folder;
+      entry.display_drive_length = display_drive_length;
+      entry.display_folder_length = display_folder_length;
       entry.annotation = annotation;
       if (examine_entry(&entry)) {
         emit_entry_row(&entry);

@@ -16,6 +16,9 @@ struct WalkEntry {
   const char* folder;
   const char* display_drive;  // the path column's drive and folder ("" under /F:N)
   const char* display_folder;
+  size_t display_drive_length;  // their lengths, and that of the name, measured once
+  size_t display_folder_length;
+  size_t name_length;
   const char* annotation;  // shown in the junction column, or nullptr
   uint64_t size;           // the size shown and added to the totals
   uint32_t folder_count;   // entries inside a folder walked for totals

@@ -217,14 +217,15 @@ bool names_shown_as_they_are() {
 // The path and the name copied straight from the entry into the open row; false where the row
 // cannot take them so (direct mode, the row's limit, a path or name past its bound).
 bool copy_names_into_row(const WalkEntry* entry) {
-  size_t drive = std::strlen(entry->display_drive);
-  size_t folder = std::strlen(entry->display_folder);
-  size_t name = std::strlen(entry->data.name);
+  size_t drive = entry->display_drive_length;
+  size_t folder = entry->display_folder_length;
+  size_t name = entry->name_length;
   if (drive + folder > MAX_PATH_CHARS || name > MAX_NAME_CHARS) return false;
   char* room = row_text_room(drive + folder + name);
   if (!room) return false;
-  std::memcpy(room, entry->display_drive, drive);
-  std::memcpy(room + drive, entry->display_folder, folder);
+  // The path is empty where paths are not shown: no copies for it then.
+  if (drive) std::memcpy(room, entry->display_drive, drive);
+  if (folder) std::memcpy(room + drive, entry->display_folder, folder);
   std::memcpy(room + drive + folder, entry->data.name, name);
   add_row_path_and_name(drive + folder, name);
   return true;
