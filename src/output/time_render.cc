@@ -354,9 +354,11 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
 // own, as one text: the same text and slots as the pieces emitted one by one, at the cost of one
 // emission.
 struct StampText {
-  char text[3 * sizeof DayTexts::pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
+  // The length and pieces first, then the text: a kept stamp is read from its start, and the
+  // text is much shorter than its room.
   size_t length;
   TextPiece pieces[5];
+  char text[3 * sizeof DayTexts::pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
 };
 
 // Lays out the stamp text; false when a separator or the time text is too long for it.
