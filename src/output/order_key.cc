@@ -69,35 +69,12 @@ constexpr KeyByteTable make_key_bytes(bool numeric) {
 constexpr KeyByteTable NUMERIC_KEY_BYTES = make_key_bytes(true);
 constexpr KeyByteTable ASCII_KEY_BYTES = make_key_bytes(false);
 
-// Four characters that each give one key byte, stored; false (nothing stored) when one of them
-// is special.
-inline bool four_plain_bytes(const KeyByteTable& table, const char* text, uint8_t* bytes) {
-  uint16_t b0 = table.of[static_cast<unsigned char>(text[0])];
-  uint16_t b1 = table.of[static_cast<unsigned char>(text[1])];
-  uint16_t b2 = table.of[static_cast<unsigned char>(text[2])];
-  uint16_t b3 = table.of[static_cast<unsigned char>(text[3])];
-  if ((b0 | b1 | b2 | b3) & SPECIAL_CHARACTER) return false;
-  bytes[0] = static_cast<uint8_t>(b0);
-  bytes[1] = static_cast<uint8_t>(b1);
-  bytes[2] = static_cast<uint8_t>(b2);
-  bytes[3] = static_cast<uint8_t>(b3);
-  return true;
-}
-
-// `readable` is the number of characters of `text` before the row's terminator: four at a time
-// are read only there.
 template <bool NUMERIC>
-int name_key_bytes(const char* text, uint32_t readable, uint8_t* bytes, int n) {
+int name_key_bytes(const char* text, uint8_t* bytes, int n) {
   const KeyByteTable& table = NUMERIC ? NUMERIC_KEY_BYTES : ASCII_KEY_BYTES;
   uint32_t i = 0;
   while (n < KEY_BYTES) {
     if (i >= KEY_READ) return -1;
-    if (n + 4 <= KEY_BYTES && i + 4 <= readable && i + 4 <= KEY_READ &&
-        four_plain_bytes(table, text + i, bytes + n)) {
-      n += 4;
-      i += 4;
-      continue;
-    }
     unsigned char c = static_cast<unsigned char>(text[i]);
     uint16_t byte = table.of[c];
     if (byte != SPECIAL_CHARACTER) {
@@ -132,9 +109,7 @@ bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* ke
   uint8_t bytes[KEY_BYTES + 2] = {};
   int n = 0;
   if (plan.folders_first) bytes[n++] = row->is_directory ? 0 : 1;
-  uint32_t readable = row_text_length(row) - span.start;
-  n = plan.mode == 0 ? name_key_bytes<false>(text, readable, bytes, n)
-                     : name_key_bytes<true>(text, readable, bytes, n);
+  n = plan.mode == 0 ? name_key_bytes<false>(text, bytes, n) : name_key_bytes<true>(text, bytes, n);
   if (n < 0) return false;
   if (complete) *complete = n <= KEY_BYTES;
   *key = static_cast<OrderKey>(big_endian_word(bytes)) << 64 | big_endian_word(bytes + 8);
