@@ -2,6 +2,7 @@
 // handlers in passes 0 and 1 and by the output validation after pass 1; read-only afterwards.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "match/pattern_list.h"
 
@@ -178,9 +179,11 @@ extern Settings g_settings;
 // Whether any checksum (CRC-32 or a digest) is wanted: its column, sort key, format letter or
 // duplicate test reads the files' content.
 inline bool any_checksum_wanted() {
-  for (bool on : g_settings.checksums)
-    if (on) return true;
-  return false;
+  // The flags read as one word: every row asks.
+  static_assert(sizeof g_settings.checksums <= sizeof(uint64_t), "the flags fit one word");
+  uint64_t flags = 0;
+  std::memcpy(&flags, g_settings.checksums, sizeof g_settings.checksums);
+  return flags != 0;
 }
 
 // The built-in sort order and time-field list, kept while no option replaced them.

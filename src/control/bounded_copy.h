@@ -5,17 +5,20 @@
 #include <cstring>
 #include <initializer_list>
 
-// Appends `text` to the `used` characters already in `buffer` of `size` bytes, cut so that the
-// buffer keeps room for its terminator, and terminates it. Returns the new length. Expects
-// size > 0 and used < size.
-inline size_t bounded_append(char* buffer, size_t size, size_t used, const char* text) {
+// Appends `text` (`length` bytes, or up to its terminator) to the `used` characters already in
+// `buffer` of `size` bytes, cut so that the buffer keeps room for its terminator, and terminates
+// it. Returns the new length. Expects size > 0 and used < size.
+inline size_t bounded_append(char* buffer, size_t size, size_t used, const char* text,
+                             size_t length) {
   size_t room = size - 1 - used;
-  size_t length = std::strlen(text);
   if (length > room) length = room;
   std::memmove(buffer + used, text, length);
   used += length;
   buffer[used] = '\0';
   return used;
+}
+inline size_t bounded_append(char* buffer, size_t size, size_t used, const char* text) {
+  return bounded_append(buffer, size, used, text, std::strlen(text));
 }
 
 // Copies the texts one after another into `buffer` of `size` bytes, always terminated; returns

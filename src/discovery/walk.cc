@@ -357,25 +357,34 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
   // Every entry's full path begins with the folder's drive and folder: joined once here, each
   // entry only appends its name.
   size_t folder_length = bounded_join(b->full_path, PATH_BUFFER, {b->parts.drive, b->parts.folder});
+  size_t display_drive_length = std::strlen(display_drive);
+  size_t display_folder_length = std::strlen(display_folder);
+  // The first entry came in `data`; the cursor writes each later one straight into the entry,
+  // whose other fields are cleared around it.
+  WalkEntry entry;
+  copy_find_data(&entry.data, *data);
+  const FindData* found = &entry.data;
   for (;;) {
-    WalkEntry entry = {};
+    clear_walk_entry_state(&entry);
     entry.ftp = ftp;
     entry.names_only = detail == FIND_NAMES_ONLY;
-    copy_find_data(&entry.data, *data);
-    entry.size = data->size;
+    entry.size = found->size;
     entry.ahead = take_content_ahead(cursor.search);
     walk_for_totals(&cursor, source, depth, &entry, met, totals);
-    if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(data->name))) ++totals->count;
+    if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(found->name))) ++totals->count;
     totals->bytes += entry.size;
     bool listed = depth >= static_cast<uint32_t>(g_settings.recursion_start) &&
-                  select_entry(data, entry.size, entry.folder_count, &context);
+                  select_entry(found, entry.size, entry.folder_count, &context);
     if (listed) {
-      bounded_append(b->full_path, PATH_BUFFER, folder_length, data->name);
+      entry.name_length = std::strlen(found->name);
+      bounded_append(b->full_path, PATH_BUFFER, folder_length, found->name, entry.name_length);
       entry.full_path = b->full_path;
       entry.drive = b->parts.drive;
       entry.folder = b->parts.folder;
       entry.display_drive = display_drive;
       entry.display_folder = display_folder;
+      entry.display_drive_length = display_drive_length;
+      entry.display_folder_length = display_folder_length;
       entry.annotation = annotation;
       if (examine_entry(&entry)) {
         emit_entry_row(&entry);
@@ -383,10 +392,10 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
       }
     }
     release_entry(&entry);
-    bool more = cursor_next(&cursor, data);
+    bool more = cursor_next(&cursor, &entry.data);
     if (g_settings.trace)
       std::printf("%5u>Got next name? FindNextFile=%08lX(%s)\n", TRACE_NEXT,
-                  more ? 1ul : 0xFFFFFFFFul, more ? data->name : "n/a");
+                  more ? 1ul : 0xFFFFFFFFul, more ? found->name : "n/a");
     if (!more) break;
   }
   cursor_close(&cursor);

@@ -1,6 +1,9 @@
 // What the walk knows about one entry while it emits the entry's row.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "discovery/examination.h"
 #include "facts/content_ahead.h"
@@ -13,6 +16,9 @@ struct WalkEntry {
   const char* folder;
   const char* display_drive;  // the path column's drive and folder ("" under /F:N)
   const char* display_folder;
+  size_t display_drive_length;  // their lengths, and that of the name, measured once
+  size_t display_folder_length;
+  size_t name_length;
   const char* annotation;  // shown in the junction column, or nullptr
   uint64_t size;           // the size shown and added to the totals
   uint32_t folder_count;   // entries inside a folder walked for totals
@@ -32,6 +38,17 @@ struct WalkEntry {
   // nullptr when the row reads the file itself.
   ContentAhead* ahead;
 };
+
+static_assert(std::is_standard_layout_v<WalkEntry> && std::is_trivially_copyable_v<WalkEntry> &&
+                  offsetof(WalkEntry, data) == 0,
+              "an entry starts with its search data and is cleared by its bytes");
+
+// Clears every field of `entry` but its search data, which the search fills (all its facts
+// and names): clearing the whole entry would write its name buffer for every entry.
+inline void clear_walk_entry_state(WalkEntry* entry) {
+  constexpr size_t REST = offsetof(WalkEntry, full_path);
+  std::memset(reinterpret_cast<char*>(entry) + REST, 0, sizeof(WalkEntry) - REST);
+}
 
 // Emits the row of a selected entry, column by column, ending with the row end.
 void emit_entry_row(WalkEntry* entry);

@@ -204,6 +204,33 @@ void emit_path_and_name(const WalkEntry* entry, ShownNames* shown) {
   }
 }
 
+// True when the row shows the path and the name exactly as the walk has them: no short name,
+// case, quotes, cut, shortened path or terminal-safe form changes them, and no column before
+// them reads them.
+bool names_shown_as_they_are() {
+  return !g_settings.show_short_names && g_settings.name_case == 0 && g_settings.quote_names != 1 &&
+         g_settings.quote_names != 2 && g_settings.name_limit <= 0 &&
+         !g_settings.show_name_length && !g_settings.show_hex_names && paths_kept_whole() &&
+         !listing_on_terminal();
+}
+
+// The path and the name copied straight from the entry into the open row; false where the row
+// cannot take them so (direct mode, the row's limit, a path or name past its bound).
+bool copy_names_into_row(const WalkEntry* entry) {
+  size_t drive = entry->display_drive_length;
+  size_t folder = entry->display_folder_length;
+  size_t name = entry->name_length;
+  if (drive + folder > MAX_PATH_CHARS || name > MAX_NAME_CHARS) return false;
+  char* room = row_text_room(drive + folder + name);
+  if (!room) return false;
+  // The path is empty where paths are not shown: no copies for it then.
+  if (drive) std::memcpy(room, entry->display_drive, drive);
+  if (folder) std::memcpy(room + drive, entry->display_folder, folder);
+  std::memcpy(room + drive + folder, entry->data.name, name);
+  add_row_path_and_name(drive + folder, name);
+  return true;
+}
+
 // The target of a folder junction, read from its reparse data.
 void emit_junction_target(const WalkEntry* entry) {
   ExaminationHandle handle;
@@ -268,8 +295,6 @@ void emit_entry_row(WalkEntry* entry) {
                           entry->ahead && entry->ahead->has_digests ? entry->ahead : nullptr);
   emit_links(entry);
   emit_color_code_column(color);
-  ShownNames shown;
-  prepare_shown_names(entry, &shown);
   emit_owner(entry);
   emit_unique_id(entry);
   // The file is not needed after its unique ID: the version and description read by name.
@@ -287,9 +312,13 @@ void emit_entry_row(WalkEntry* entry) {
     emit_field(DESCRIPTION, "%-*s", 40, description);
   }
   emit_folder_count(entry);
-  emit_name_width(shown);
-  emit_hex_name_column(shown);
-  emit_path_and_name(entry, &shown);
+  if (!names_shown_as_they_are() || !copy_names_into_row(entry)) {
+    ShownNames shown;
+    prepare_shown_names(entry, &shown);
+    emit_name_width(shown);
+    emit_hex_name_column(shown);
+    emit_path_and_name(entry, &shown);
+  }
   emit_junction_column(entry);
   reset_color();
   end_row();

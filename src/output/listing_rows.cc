@@ -51,6 +51,17 @@ uint32_t g_scratch_capacity = 0;
 // The spans of the open row, by position; a closed row keeps the positions in use then.
 FieldSpan g_scratch_spans[SLOT_COUNT];
 uint8_t g_positions_used = 0;
+// Whether the open row recorded a time slot one by one, so that its stamps are closed with the
+// row; stamps emitted with their pieces at once are closed as they are emitted.
+bool g_stamps_to_close = false;
+
+// The slots of the time fields: the year, month, day, time and stamp of each group.
+inline bool is_time_slot(int slot) {
+  return slot >= ACCESS_YEAR && slot <= WRITE_STAMP;
+}
+inline bool is_stamp_slot(int slot) {
+  return slot == ACCESS_STAMP || slot == CREATION_STAMP || slot == WRITE_STAMP;
+}
 
 // The first blocks come from the heap; once the arena holds ARENA_HEAP_LIMIT, each new block is
 // a large block, so that a listing of many rows fills its texts with few page faults.
@@ -242,7 +253,8 @@ const FieldSpan* shared_layout(size_t span_bytes) {
 
 void close_row() {
   ListingRow* row = g_open_row;
-  close_stamps(row);
+  if (g_stamps_to_close) close_stamps(row);
+  g_stamps_to_close = false;
   uint32_t size = row->write_pos + 1u;
   size_t span_bytes = g_positions_used * sizeof(FieldSpan);
   row->spans = const_cast<FieldSpan*>(shared_layout(span_bytes));
@@ -322,6 +334,7 @@ inline void record_plain_slot(ListingRow* row, int target, uint32_t start, int w
 
 void record_slot(ListingRow* row, int target, uint32_t start, int written) {
   if (target != PATH && target != NAME) {
+    if (is_time_slot(target)) g_stamps_to_close = true;
     record_plain_slot(row, target, start, written);
     return;
   }
@@ -514,6 +527,12 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
       const TextPiece& piece = pieces[i];
       if (piece.offset > at)
         emit_field(NO_SLOT, "%.*s", static_cast<int>(piece.offset - at), text + at);
+      if (is_stamp_slot(piece.slot)) {
+        // The stamp opens empty; the row's end closes it over the pieces after it.
+        emit_field(piece.slot, "%s", "");
+        at = piece.offset;
+        continue;
+      }
       emit_field(piece.slot, "%.*s", static_cast<int>(piece.length), text + piece.offset);
       at = piece.offset + piece.length;
     }
@@ -526,10 +545,7 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
   row->text[start + length] = '\0';
   for (int i = 0; i < count; ++i) {
     const TextPiece& piece = pieces[i];
-    if (piece.slot == PATH || piece.slot == NAME)
-      record_slot(row, piece.slot, start + piece.offset, piece.length);
-    else
-      record_plain_slot(row, piece.slot, start + piece.offset, piece.length);
+    record_plain_slot(row, piece.slot, start + piece.offset, piece.length);
   }
   row->write_pos += static_cast<uint32_t>(length);
 }
@@ -564,8 +580,27 @@ void add_row_text(int slot, size_t length) {
   ListingRow* row = g_open_row;
   uint32_t start = row->write_pos;
   row->text[start + length] = '\0';
+  if (is_time_slot(slot)) g_stamps_to_close = true;
   record_plain_slot(row, slot, start, static_cast<int>(length));
   row->write_pos += static_cast<uint32_t>(length);
+}
+
+void add_row_path_and_name(size_t path_length, size_t name_length) {
+  // The spans that record_slot gives the path and then the name, the name right after the path.
+  ListingRow* row = g_open_row;
+  uint32_t start = row->write_pos;
+  auto name_start = static_cast<uint32_t>(start + path_length);
+  auto name = static_cast<int>(name_length);
+  int bound = MAX_PATH_CHARS - static_cast<int>(path_length + name_length);
+  row->spans[slot_position(PATH)] = {static_cast<uint16_t>(start),
+                                     static_cast<int16_t>(MAX_PATH_CHARS)};
+  row->spans[slot_position(NAME)] = {static_cast<uint16_t>(name_start),
+                                     static_cast<int16_t>(bound < -32768 ? -32768 : bound)};
+  int ext = extension_length(row->text + name_start, name);
+  row->spans[slot_position(EXTENSION)] = {static_cast<uint16_t>(name_start + (name - ext)),
+                                          static_cast<int16_t>(ext)};
+  row->write_pos += static_cast<uint32_t>(path_length + name_length);
+  row->text[row->write_pos] = '\0';
 }
 
 FieldSpan* copy_shared_spans(ListingRow* row) {
@@ -614,7 +649,10 @@ bool direct_mode() {
 }
 void set_direct_mode(bool on) {
   g_direct = on;
-  if (on) g_open_row = nullptr;
+  if (on) {
+    g_open_row = nullptr;
+    g_stamps_to_close = false;
+  }
 }
 void set_output_suppressed(bool on) {
   g_suppressed = on;
@@ -642,4 +680,5 @@ void release_listing_rows() {
   g_rows_mapped = 0;
   g_row_count = g_rows_allocated = 0;
   g_open_row = nullptr;
+  g_stamps_to_close = false;
 }

@@ -135,9 +135,11 @@ struct TextPiece {
   uint16_t offset;
   uint16_t length;
 };
-// Emits `text` (`length` bytes, no line end) as emit_field of its parts one after the other
-// would, for a listing that is not bare: each piece fills its slot (in the order given), the rest
-// of the text belongs to no slot. In direct mode the text is printed.
+// Emits `text` (`length` bytes, no line end), one time field, as emit_field of its parts one
+// after the other would, for a listing that is not bare: each piece fills its slot (in the order
+// given; neither PATH nor NAME), the rest of the text belongs to no slot. A stamp slot's piece is
+// given already closed: it spans to the end of the last piece of its field, as the row's end
+// closes a stamp emitted part by part. In direct mode the text is printed.
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count);
 
 // Opens a row for an entry's columns, as an empty emission (emit_text(NO_SLOT, "", 0)) does,
@@ -154,6 +156,10 @@ char* row_text_room(size_t length);
 // Records the `length` bytes just written into row_text_room's room as the text of `slot`
 // (neither PATH nor NAME), as emit_field(slot, "%s", text) would.
 void add_row_text(int slot, size_t length);
+
+// Records the `path_length + name_length` bytes just written into row_text_room's room as the
+// texts of PATH and NAME, as emit_texts of the two would.
+void add_row_path_and_name(size_t path_length, size_t name_length);
 
 // The open row, or nullptr (always nullptr in direct mode).
 ListingRow* current_row();

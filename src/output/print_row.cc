@@ -107,7 +107,7 @@ void print_row(PrintState* state, const ListingRow* row) {
   RowParts parts = {"", 0, "", 0};
   if (counts_width || !plain) select_row_parts(row, &parts);
   paging_check(counts_width ? printed_row_width(row, parts, state->widths) : 0);
-  select_row_color(row);
+  if (!plain) select_row_color(row);  // a plain row has no colours to write
   std::FILE* stream = state->out ? state->out : stdout;
   if (plain) {
     print_plain_line(stream, row);

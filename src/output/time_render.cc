@@ -354,9 +354,11 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
 // own, as one text: the same text and slots as the pieces emitted one by one, at the cost of one
 // emission.
 struct StampText {
-  char text[3 * sizeof DayTexts::pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
+  // The length and pieces first, then the text: a kept stamp is read from its start, and the
+  // text is much shorter than its room.
   size_t length;
   TextPiece pieces[5];
+  char text[3 * sizeof DayTexts::pieces[0] + 2 * 64 + TIME_TEXT_SIZE + 2];
 };
 
 // Lays out the stamp text; false when a separator or the time text is too long for it.
@@ -387,6 +389,7 @@ bool make_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_tex
   pieces[4] = {out.slots[PIECE_TIME], static_cast<uint16_t>(used),
                static_cast<uint16_t>(time_length)};
   stamp->length = used + time_length;
+  pieces[0].length = static_cast<uint16_t>(stamp->length);  // the stamp spans the whole field
   return true;
 }
 
@@ -456,8 +459,8 @@ bool form_holds(const StampForm& form) {
 
 // The date and time of a field of its own slots in the locale's forms: a stamp made lately when
 // it is alike, else laid out anew.
-void emit_calendar_stamp(const FieldOut& out, int group, uint64_t local, const char* suffix,
-                         char letter, bool converted) {
+void emit_calendar_stamp(const FieldOut& out, int group, uint64_t local, char letter,
+                         bool converted) {
   uint64_t unit = g_settings.time_accuracy == ACCURACY_MINUTES    ? TICKS_PER_MINUTE
                   : g_settings.time_accuracy == ACCURACY_FRACTION ? 1
                                                                   : TICKS_PER_SECOND;
@@ -468,6 +471,9 @@ void emit_calendar_stamp(const FieldOut& out, int group, uint64_t local, const c
     emit_pieces(cached.stamp.text, cached.stamp.length, cached.stamp.pieces, 5);
     return;
   }
+  // The marker and weekday only for a stamp made anew: a kept stamp holds them.
+  char suffix[SUFFIX_SIZE];
+  append_weekday(suffix, start_suffix(suffix, letter, converted), local);
   StampForm form;
   bool kept = current_stamp_form(&form);
   char time_text[TIME_TEXT_SIZE];
@@ -511,9 +517,6 @@ void render_time(int group, char letter, uint64_t filetime) {
   bool converted = g_settings.times_in_utc || local_time(filetime, &time);
   if (!converted) time = filetime;
 
-  char suffix[SUFFIX_SIZE];
-  append_weekday(suffix, start_suffix(suffix, letter, converted), time);
-
   // The delta forms show a distance in days, kept as a magnitude and a sign so that every
   // 64-bit time has one.
   uint64_t magnitude = time;
@@ -531,9 +534,11 @@ void render_time(int group, char letter, uint64_t filetime) {
   char time_text[TIME_TEXT_SIZE];
   // The locale's date forms (all below the raw ones) of a field's own slots go as one text.
   if (own_slots && !out.bare && g_settings.delta_days == 0 && form >= 0 && form < FORM_RAW) {
-    emit_calendar_stamp(out, group, magnitude, suffix, letter, converted);
+    emit_calendar_stamp(out, group, magnitude, letter, converted);
     return;
   }
+  char suffix[SUFFIX_SIZE];
+  append_weekday(suffix, start_suffix(suffix, letter, converted), time);
   if (own_slots) emit_field(out.slots[PIECE_STAMP], "%s", "");
   if (form == FORM_RAW || form == FORM_RAW_HEX) {
     emit_raw(out, negative ? 0 - magnitude : magnitude, suffix);

@@ -58,14 +58,6 @@ unsigned days_in_month(unsigned year, unsigned month) {
 
 }  // namespace
 
-uint64_t unix_time_to_filetime(int64_t seconds, uint32_t nanoseconds) {
-  if (seconds < -UNIX_EPOCH_SECONDS) return 0;
-  if (seconds > INT64_MAX - UNIX_EPOCH_SECONDS) return UINT64_MAX;
-  uint64_t since_1601 = static_cast<uint64_t>(seconds + UNIX_EPOCH_SECONDS);
-  if (since_1601 > (UINT64_MAX - TICKS_PER_SECOND) / TICKS_PER_SECOND) return UINT64_MAX;
-  return since_1601 * TICKS_PER_SECOND + nanoseconds / 100;
-}
-
 void filetime_to_unix_time(uint64_t filetime, int64_t* seconds, uint32_t* nanoseconds) {
   *seconds = static_cast<int64_t>(filetime / TICKS_PER_SECOND) - UNIX_EPOCH_SECONDS;
   *nanoseconds = static_cast<uint32_t>(filetime % TICKS_PER_SECOND) * 100;

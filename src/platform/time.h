@@ -13,7 +13,16 @@ struct SystemTime {
 uint64_t system_time_as_filetime();
 // The FILETIME of a Unix time (seconds since 1970-01-01 UTC, negative before it, and the
 // nanoseconds within that second): 0 for a time before 1601, the largest value past the range.
-uint64_t unix_time_to_filetime(int64_t seconds, uint32_t nanoseconds);
+// Inline: the search converts three times of every entry.
+inline uint64_t unix_time_to_filetime(int64_t seconds, uint32_t nanoseconds) {
+  constexpr int64_t EPOCH_SECONDS = 11644473600;  // 1601-01-01 to 1970-01-01
+  constexpr uint64_t TICKS = 10000000;            // 100-ns units a second
+  if (seconds < -EPOCH_SECONDS) return 0;
+  // From 1601 on the seconds fit unsigned 64 bits; past the ticks' range the largest value.
+  uint64_t since_1601 = static_cast<uint64_t>(seconds) + EPOCH_SECONDS;
+  if (since_1601 > (UINT64_MAX - TICKS) / TICKS) return UINT64_MAX;
+  return since_1601 * TICKS + nanoseconds / 100;
+}
 // The Unix time of a FILETIME: whole seconds and the nanoseconds within that second.
 void filetime_to_unix_time(uint64_t filetime, int64_t* seconds, uint32_t* nanoseconds);
 // UTC to local time with the offset in force now, and back. False on failure.

@@ -90,6 +90,11 @@ const E2ECase RECURSION_CASES[] = {
      .tree = {size_node("two/a", 10), size_node("two/b", 20), size_node("two/in/c", 5)},
      .args = {"/\\:S"},
      .out = has_line(".* 35 two")},
+    {.name = "entries-after-a-folder-walked-for-its-size-keep-their-own-facts",
+     .tree = {size_node("a", 1), size_node("m/x", 7), size_node("m/y", 20), size_node("z", 300)},
+     .args = {"/\\:S"},
+     .out = matches("(?=[\\s\\S]* 27 m\\n)(?=[\\s\\S]* 1 a\\n)(?=[\\s\\S]* 300 z\\n)"
+                    "(?=[\\s\\S]* 20 y\\n)[\\s\\S]*")},
     {.name = "links-are-entered-by-default",
      .tree = {file_node("real/r1", ""), link_node("lnk", "real")},
      .args = {"/S", "/B"},

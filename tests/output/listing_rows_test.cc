@@ -156,8 +156,8 @@ namespace {
 // the same text and the same spans, also where the row reaches its length limit.
 TEST_F(ListingRows, PiecesMakeTheRowThatPartByPartEmissionMakes) {
   const TextPiece pieces[] = {
-      {WRITE_STAMP, 0, 0}, {WRITE_MONTH, 0, 2}, {WRITE_DAY, 3, 2},
-      {WRITE_YEAR, 6, 4},  {WRITE_TIME, 11, 6},
+      {WRITE_STAMP, 0, 17}, {WRITE_MONTH, 0, 2}, {WRITE_DAY, 3, 2},
+      {WRITE_YEAR, 6, 4},   {WRITE_TIME, 11, 6},
   };
   const char text[] = "03/07/2011 16:05 ";
   for (size_t lead : {size_t{0}, size_t{MAX_ROW_TEXT - 8}}) {
@@ -242,6 +242,47 @@ TEST_F(ListingRows, TextsInPlaceOrTogetherMakeTheRowOfSeparateEmissions) {
   set_direct_mode(true);
   EXPECT_EQ(row_text_room(4), nullptr);
   set_direct_mode(false);
+}
+
+// A path and a name written in place get the spans that emitting them as the row's path and
+// name gives: the name's bound from the path's start, and the extension after the last dot that
+// no separator follows.
+TEST_F(ListingRows, PathAndNameInPlaceMatchTheirEmissions) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {{"C:\\d\\", "a.txt"},
+                        {"", "folder"},
+                        {"C:\\", ".profile"},
+                        {"C:\\e.f\\", "x.y\\z"},
+                        {"", "tail."}};
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    std::string name = c.name;
+    for (int way = 0; way < 2; ++way) {
+      emit_field(SIZE, "%s", "  12 ");
+      if (way == 0) {
+        char* room = row_text_room(path.size() + name.size());
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, (path + name).data(), path.size() + name.size());
+        add_row_path_and_name(path.size(), name.size());
+      } else {
+        emit_field(PATH, "%s", c.path);
+        emit_field(NAME, "%s", c.name);
+      }
+      end_row();
+    }
+    ASSERT_EQ(listing_row_count(), 2u);
+    const ListingRow* in_place = &listing_rows()[0];
+    const ListingRow* emitted = &listing_rows()[1];
+    EXPECT_EQ(std::string(in_place->text), std::string(emitted->text)) << c.name;
+    for (int s : {SIZE, PATH, NAME, EXTENSION}) {
+      EXPECT_EQ(slot_offset(in_place, s), slot_offset(emitted, s)) << c.name << " slot " << s;
+      EXPECT_EQ(slot_length(in_place, s), slot_length(emitted, s)) << c.name << " slot " << s;
+    }
+    release_listing_rows();
+  }
 }
 
 }  // namespace

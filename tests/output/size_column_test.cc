@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -157,6 +158,40 @@ TEST_F(SizeColumnTest, ClusterSizesRoundFilesUp) {
   EXPECT_EQ(slot(folder, SIZE), "        2,048 ");
   EXPECT_TRUE(folder.is_directory);
   EXPECT_EQ(total, 2048u);
+}
+
+// A whole size written straight into the row is the column text of the general formatter:
+// digits grouped or not (up to the locale's first group and past it), padded to the column or
+// wider than it, with the total, the widest text and the row's size as the formatter keeps them.
+TEST_F(SizeColumnTest, PlainSizesInPlaceMatchTheFormatter) {
+  const uint64_t sizes[] = {0, 7, 999, 1000, 123456, 1234567890123ull, UINT64_MAX};
+  for (bool separators : {false, true}) {
+    for (int width : {0, 3}) {
+      reset_size_column();
+      g_settings.thousands_separator = separators;
+      g_settings.size_width = width;
+      uint64_t total = 0;
+      uint64_t expected_total = 0;
+      int widest = 0;
+      for (uint64_t size : sizes) {
+        char digits[64];
+        size_t length = format_size(digits, sizeof digits, size);
+        char expected[80];
+        std::snprintf(expected, sizeof expected, "%*s ",
+                      size_column_width() ? size_column_width()
+                      : width             ? width
+                                          : 13,
+                      digits);
+        const ListingRow& row = row_of(size, FILE_BITS, &total);
+        EXPECT_EQ(slot(row, SIZE), expected) << size << " separators " << separators;
+        EXPECT_EQ(row.size, size);
+        expected_total += size;
+        if (static_cast<int>(length) > widest) widest = static_cast<int>(length);
+      }
+      EXPECT_EQ(total, expected_total);
+      EXPECT_EQ(widest_size_text(), widest) << "separators " << separators << " width " << width;
+    }
+  }
 }
 
 class CompressionColumnTest : public SizeColumnTest {
