@@ -278,27 +278,31 @@ size_t format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
   return bounded_append(text, TIME_TEXT_SIZE, used, suffix);
 }
 
-// The year, month and day texts of the day rendered last. The files of a tree mostly share a
-// few days, so a row usually finds its date here and skips the calendar split and digits.
+// The year, month and day texts of days rendered lately, by day: the files of a tree share
+// their days, a few days in a tree made lately or many over the years, so that a row usually
+// finds its date here and skips the calendar split and digits. 4,096 days span more than 11
+// years.
 struct DayTexts {
   uint64_t key;  // the day count plus 1; 0 before the first date
   char pieces[3][12];
   uint8_t lengths[3];
 };
-DayTexts g_day_texts;
+constexpr size_t DAY_TEXT_CACHE = 4096;
+DayTexts g_day_texts[DAY_TEXT_CACHE];
 static_assert(PIECE_YEAR == 0 && PIECE_MONTH == 1 && PIECE_DAY == 2, "the pieces index the texts");
 
 const DayTexts& day_texts(uint64_t day) {
-  if (g_day_texts.key != day + 1) {
+  DayTexts& texts = g_day_texts[day % DAY_TEXT_CACHE];
+  if (texts.key != day + 1) {
     CalendarDate date = day_to_date(day);
     const unsigned values[3] = {date.year, date.month, date.day};
     const int digits[3] = {4, 2, 2};
     for (int piece = PIECE_YEAR; piece <= PIECE_DAY; ++piece)
-      g_day_texts.lengths[piece] = static_cast<uint8_t>(
-          write_decimal(g_day_texts.pieces[piece], values[piece], digits[piece]));
-    g_day_texts.key = day + 1;
+      texts.lengths[piece] =
+          static_cast<uint8_t>(write_decimal(texts.pieces[piece], values[piece], digits[piece]));
+    texts.key = day + 1;
   }
-  return g_day_texts;
+  return texts;
 }
 
 void emit_calendar_piece(const FieldOut& out, Piece piece, const DayTexts& texts) {
