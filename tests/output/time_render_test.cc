@@ -407,6 +407,9 @@ TEST_F(TimeRenderTest, ConsecutiveRowsShowTheirOwnDates) {
       {2, 2, at(2011, 3, 7, 0, 4), "2011/03/07 00:04 ", "07"},
       {10, 0, at(12345, 12, 31, 0, 5), "12345-12-31 00:05 ", "31"},
       {2, 0, at(2011, 3, 7, 0, 6), "03/07/2011 00:06 ", "07"},
+      // Days that fall on one place of the kept dates, each after the other.
+      {2, 0, at(2022, 5, 24, 0, 7), "05/24/2022 00:07 ", "24"},
+      {2, 0, at(2011, 3, 7, 0, 8), "03/07/2011 00:08 ", "07"},
   };
   for (int round = 0; round < 2; ++round) {
     for (const Row& row : rows) {
