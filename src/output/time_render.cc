@@ -104,6 +104,20 @@ const char* time_separator() {
   return g_locale_formats.time_separator ? g_locale_formats.time_separator : ":";
 }
 
+// The date and time separators of a stamp, each measured once for it.
+struct StampSeparators {
+  const char* date;
+  size_t date_length;
+  const char* time;
+  size_t time_length;
+};
+
+StampSeparators stamp_separators() {
+  const char* date = date_separator();
+  const char* time = time_separator();
+  return {date, std::strlen(date), time, std::strlen(time)};
+}
+
 // UTC to local time through the time-zone rules of that date, keeping the part of the input
 // below one millisecond, which the calendar split drops.
 bool convert_by_rules(uint64_t utc, uint64_t* local) {
@@ -258,9 +272,8 @@ void append_weekday(char* suffix, size_t used, uint64_t time) {
 
 // hours, minutes and, as the precision asks, seconds and 100-ns units; then the suffix. Returns
 // the length of the text.
-size_t format_time_of_day(uint64_t ticks, const char* suffix, char* text) {
-  const char* separator = time_separator();
-  size_t separator_length = std::strlen(separator);
+size_t format_time_of_day(uint64_t ticks, const char* suffix, char* text, const char* separator,
+                          size_t separator_length) {
   if (separator_length > 16) separator_length = 16;  // keeps the pieces inside the text buffer
   size_t used = write_decimal(text, ticks / TICKS_PER_HOUR, 2);
   std::memcpy(text + used, separator, separator_length);
@@ -367,11 +380,10 @@ struct StampText {
 
 // Lays out the stamp text; false when a separator or the time text is too long for it.
 bool make_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_text,
-                         size_t time_length, StampText* stamp) {
+                         size_t time_length, const char* separator, size_t separator_length,
+                         StampText* stamp) {
   const DayTexts& date = day_texts(day);
   int order = g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
-  const char* separator = date_separator();
-  size_t separator_length = std::strlen(separator);
   if (separator_length > 64 || time_length >= TIME_TEXT_SIZE) return false;
   char* text = stamp->text;
   TextPiece* pieces = stamp->pieces;
@@ -384,7 +396,9 @@ bool make_calendar_stamp(const FieldOut& out, uint64_t day, const char* time_tex
     }
     Piece piece = DATE_ORDERS[order][i];
     size_t length = date.lengths[piece];
-    std::memcpy(text + used, date.pieces[piece], length);
+    // The piece's whole room, a copy of fixed length: the text has room for three of them, and
+    // what follows the piece's own characters is written over next.
+    std::memcpy(text + used, date.pieces[piece], sizeof date.pieces[piece]);
     pieces[1 + i] = {out.slots[piece], static_cast<uint16_t>(used), static_cast<uint16_t>(length)};
     used += length;
   }
@@ -424,12 +438,10 @@ CachedStamp g_stamps[3][STAMP_CACHE_SIZE];
 
 // The form the stamps are made in now; false when stamps are not kept (a weekday, long
 // separators).
-bool current_stamp_form(StampForm* form) {
+bool current_stamp_form(StampForm* form, const StampSeparators& separators) {
   if (g_settings.weekday_style != 0) return false;
-  const char* date = date_separator();
-  const char* time = time_separator();
-  size_t date_length = std::strlen(date);
-  size_t time_length = std::strlen(time);
+  size_t date_length = separators.date_length;
+  size_t time_length = separators.time_length;
   if (date_length > MAX_CACHED_SEPARATOR || time_length > MAX_CACHED_SEPARATOR) return false;
   *form = {};
   form->several = g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
@@ -437,8 +449,8 @@ bool current_stamp_form(StampForm* form) {
   form->date_order = g_settings.date_order;
   form->accuracy = g_settings.time_accuracy;
   form->separator_on = g_settings.time_separator_on;
-  std::memcpy(form->date_separator, date, date_length);
-  std::memcpy(form->time_separator, time, time_length);
+  std::memcpy(form->date_separator, separators.date, date_length);
+  std::memcpy(form->time_separator, separators.time, time_length);
   return true;
 }
 
@@ -478,14 +490,17 @@ void emit_calendar_stamp(const FieldOut& out, int group, uint64_t local, char le
   // The marker and weekday only for a stamp made anew: a kept stamp holds them.
   char suffix[SUFFIX_SIZE];
   append_weekday(suffix, start_suffix(suffix, letter, converted), local);
+  StampSeparators separators = stamp_separators();
   StampForm form;
-  bool kept = current_stamp_form(&form);
+  bool kept = current_stamp_form(&form, separators);
   char time_text[TIME_TEXT_SIZE];
-  size_t time_length = format_time_of_day(local % FILETIME_DAY, suffix, time_text);
+  size_t time_length = format_time_of_day(local % FILETIME_DAY, suffix, time_text, separators.time,
+                                          separators.time_length);
   uint64_t day = local / FILETIME_DAY;
   StampText& stamp = cached.stamp;
   cached.valid = false;
-  if (!make_calendar_stamp(out, day, time_text, time_length, &stamp)) {
+  if (!make_calendar_stamp(out, day, time_text, time_length, separators.date,
+                           separators.date_length, &stamp)) {
     emit_field(out.slots[PIECE_STAMP], "%s", "");
     emit_date(out, day, false);
     emit_separator(out, " ");
@@ -548,7 +563,9 @@ void render_time(int group, char letter, uint64_t filetime) {
     emit_raw(out, negative ? 0 - magnitude : magnitude, suffix);
     return;
   }
-  format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text);
+  const char* separator = time_separator();
+  format_time_of_day(magnitude % FILETIME_DAY, suffix, time_text, separator,
+                     std::strlen(separator));
   emit_date(out, magnitude / FILETIME_DAY, negative);
   emit_separator(out, " ");
   emit_piece(out, PIECE_TIME, time_text);
