@@ -120,8 +120,7 @@ void paging_check(uint32_t width) {
   // 16 lines rather than at each, which would take the stream's lock for every line.
   if (g_output.redirected && (g_output.lines_written & 15) == 0) end_if_reader_gone();
   if (g_output.redirected || !g_output.console_available) {
-    uint32_t before = g_output.lines_written++;
-    if (before >= g_output.line_limit) end_at_line_limit();
+    if (count_bulk_lines(1) == 0) end_at_line_limit();
     return;
   }
   if (g_output.page_height == 0) {

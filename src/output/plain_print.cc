@@ -12,6 +12,7 @@
 #include "output/color_code_column.h"
 #include "output/color_console.h"
 #include "output/listing_rows.h"
+#include "output/print_row.h"
 #include "platform/process.h"
 
 namespace {
@@ -143,14 +144,6 @@ void gather(Gathering* g, unsigned t) {
   }
 }
 
-// A line that no buffer took, written as print_row writes it.
-void print_line(const RowColors& colors, std::FILE* stream, const ListingRow* row) {
-  if (colors.on) select_row_color(row);
-  std::fwrite(row->text, 1, row_text_length(row), stream);
-  if (colors.on) reset_color();
-  std::fputc('\n', stream);
-}
-
 // Writes the filled batch's lines, those that did not fit after them, and counts them. False
 // when the line limit or a reader gone ends the listing: the caller stops the gatherers first.
 bool write_batch(const Gathering& g, uint32_t batch, const Slot& slot, std::FILE* stream,
@@ -164,7 +157,9 @@ bool write_batch(const Gathering& g, uint32_t batch, const Slot& slot, std::FILE
     for (uint32_t i = 0; i < allowed; ++i) bytes += line_bytes(g.colors, g.rows[first + i]);
   }
   std::fwrite(slot.bytes, 1, bytes, stream);
-  for (uint32_t i = slot.lines; i < allowed; ++i) print_line(g.colors, stream, &g.rows[first + i]);
+  // A line that no buffer took is written as print_row writes it.
+  for (uint32_t i = slot.lines; i < allowed; ++i)
+    print_standing_row(stream, &g.rows[first + i], g.colors.on);
   *lines_left = lines - allowed;
   return allowed == lines && !(g_output.redirected && std::ferror(stdout));
 }

@@ -48,6 +48,17 @@ void print_plain_line(std::FILE* stream, const ListingRow* row) {
 
 }  // namespace
 
+void print_standing_row(std::FILE* stream, const ListingRow* row, bool colored) {
+  if (!colored) {
+    print_plain_line(stream, row);
+    return;
+  }
+  select_row_color(row);
+  std::fwrite(row->text, 1, row_text_length(row), stream);
+  reset_color();
+  std::fputc('\n', stream);
+}
+
 const ListingRow* empty_listing_row() {
   static const ListingRow row = make_empty_row();
   return &row;
@@ -107,16 +118,12 @@ void print_row(PrintState* state, const ListingRow* row) {
   RowParts parts = {"", 0, "", 0};
   if (counts_width || !plain) select_row_parts(row, &parts);
   paging_check(counts_width ? printed_row_width(row, parts, state->widths) : 0);
-  if (!plain) select_row_color(row);  // a plain row has no colours to write
   std::FILE* stream = state->out ? state->out : stdout;
-  if (plain) {
-    print_plain_line(stream, row);
-  } else if (!state->format && !g_settings.justify_names && !g_settings.bare) {
-    // Only a colour around the row: its text as it stands, whose width nobody reads here.
-    std::fwrite(row->text, 1, row_text_length(row), stream);
-    reset_color();
-    std::fputc('\n', stream);
+  if (!state->format && !g_settings.justify_names && !g_settings.bare) {
+    // The row as it stands, at most with a colour around it: a width that nobody reads here.
+    print_standing_row(stream, row, !plain);
   } else {
+    select_row_color(row);
     TextSink sink = {stream, 0};
     format_row(&sink, row, parts, state->widths, state->format);
     reset_color();

@@ -29,6 +29,10 @@ uint32_t printed_row_width(const ListingRow* row, const RowParts& parts, const R
 // A row with no text and no fields: what an empty cell prints.
 const ListingRow* empty_listing_row();
 
+// Writes `row` as it stands with its line end: its text alone, or under `colored` between the
+// row's colour and the default (select_row_color, reset_color).
+void print_standing_row(std::FILE* stream, const ListingRow* row, bool colored);
+
 // Prints `row` (or an empty cell for nullptr) in the layout of the state: a whole line with its
 // line end, or a cell of wide output.
 void print_row(PrintState* state, const ListingRow* row);

@@ -8,18 +8,12 @@
 #include <sstream>
 #include <vector>
 
+#include "../facts/test_files.h"
 #include "harness.h"
 #include "one_processor.h"
 
 namespace e2e {
 namespace {
-
-std::string sample(const char* name) {
-  std::ifstream in(std::string(MOLQUEN_TEST_DATA) + "/version/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Many small folders of small files (the walk announces them, the workers read them ahead) and a
 // large one, with the files a job must leave to the row: a FIFO, a link, a file larger than a job
@@ -28,8 +22,8 @@ std::string sample(const char* name) {
 class ContentAhead : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string program = sample("pe32plus.exe");
-    const std::string plain = sample("no-resources.exe");
+    const std::string program = version_sample("pe32plus.exe");
+    const std::string plain = version_sample("no-resources.exe");
     for (int d = 0; d < 30; ++d) {
       std::string folder = "top/d" + std::to_string(d) + "/";
       for (int f = 0; f < 25; ++f)

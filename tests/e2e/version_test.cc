@@ -8,21 +8,15 @@
 #include <sstream>
 
 #include "../facts/pe_builder.h"
+#include "../facts/test_files.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
-std::string sample(const char* name) {
-  std::ifstream in(std::string(MOLQUEN_TEST_DATA) + "/version/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The sample program with its file version "1.2.3.4" replaced by another of the same length.
 std::string with_file_version(const std::string& version) {
-  std::string image = sample("pe32plus.exe");
+  std::string image = version_sample("pe32plus.exe");
   auto utf16 = [](const std::string& text) {
     std::string out;
     for (char c : text) out += std::string{c, '\0'};
@@ -39,9 +33,9 @@ std::vector<std::string> columns(std::vector<std::string> args) {
   return args;
 }
 
-const std::string PROGRAMS_64 = sample("pe32plus.exe");
-const std::string PROGRAMS_32 = sample("pe32.exe");
-const std::string PLAIN = sample("no-resources.exe");
+const std::string PROGRAMS_64 = version_sample("pe32plus.exe");
+const std::string PROGRAMS_32 = version_sample("pe32.exe");
+const std::string PLAIN = version_sample("no-resources.exe");
 const std::string NOT_AN_IMAGE = "%1 is not a valid Win32 application. (Code 000000C1)";
 
 const E2ECase VERSION_CASES[] = {

@@ -13,17 +13,11 @@
 #include "facts/hash_provider.h"
 #include "hex_text.h"
 #include "platform/examination.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string windows_path(const fs::path& path) {
-  std::string text = "C:" + path.string();
-  for (char& c : text)
-    if (c == '/') c = '\\';
-  return text;
-}
 
 std::vector<uint8_t> pattern(size_t length) {
   std::vector<uint8_t> bytes(length);

@@ -16,17 +16,11 @@
 
 #include "hex_text.h"
 #include "platform/errors.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string windows_path(const fs::path& path) {
-  std::string text = "C:" + path.string();
-  for (char& c : text)
-    if (c == '/') c = '\\';
-  return text;
-}
 
 // Every digest of a result, or of a read at the row, as one text.
 std::string digests_text(const ChecksumSet& set, uint32_t crc32,
@@ -48,11 +42,6 @@ std::string read_at_row(const std::string& path) {
   compute_checksums(&handle, path.c_str(), &results, &set);
   close_examination_handle(&handle);
   return digests_text(set, crc32, digests);
-}
-
-std::string sample(const char* name) {
-  std::ifstream in(std::string(MOLQUEN_TEST_DATA) + "/version/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class ContentAheadJob : public testing::Test {
@@ -125,7 +114,7 @@ TEST_F(ContentAheadJob, VersionInformationAsTheRowReadsIt) {
   for (bool& on : g_settings.checksums) on = false;
   char types[] = "V";
   g_settings.version_types = types;
-  ContentAhead* program = job(write("app.exe", sample("pe32plus.exe")));
+  ContentAhead* program = job(write("app.exe", version_sample("pe32plus.exe")));
   ASSERT_NE(program, nullptr);
   EXPECT_FALSE(program->has_digests);
   ASSERT_TRUE(program->has_version);

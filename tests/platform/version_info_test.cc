@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "../facts/pe_builder.h"
+#include "../facts/test_files.h"
 #include "platform/errors.h"
 #include "platform/pe_resources.h"
 #include "temp_folder.h"
 
 namespace {
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string sample(const char* name) {
-  return read_bytes(std::string(MOLQUEN_TEST_DATA) + "/version/" + name);
-}
 
 bool memory_read(void* context, uint64_t offset, uint32_t size, void* out) {
   const std::string* bytes = static_cast<const std::string*>(context);
@@ -114,19 +104,19 @@ Layout layout_of(const std::string& b) {
 
 TEST(PeReader, FindsTheVersionResourceOfBothImageKinds) {
   for (const char* name : {"pe32plus.exe", "pe32.exe"}) {
-    std::string image = sample(name);
+    std::string image = version_sample(name);
     ASSERT_FALSE(image.empty()) << name;
     std::vector<uint8_t> block = block_of_image(image);
     EXPECT_EQ(query(block, "\\StringFileInfo\\040904B0\\FileVersion"), "1.2.3.4") << name;
     EXPECT_EQ(query(block, "\\StringFileInfo\\040904B0\\CompanyName"), "Example Ltd") << name;
   }
-  EXPECT_EQ(locate(sample("no-resources.exe")).code, ERROR_RESOURCE_DATA_NOT_FOUND);
+  EXPECT_EQ(locate(version_sample("no-resources.exe")).code, ERROR_RESOURCE_DATA_NOT_FOUND);
 }
 
 // Every prefix of an image that ends before its resource data is refused as a bad image.
 TEST(PeReader, TruncatedImagesAreBadImages) {
   for (const char* name : {"pe32plus.exe", "pe32.exe"}) {
-    std::string image = sample(name);
+    std::string image = version_sample(name);
     Located full = locate(image);
     ASSERT_EQ(full.code, ERROR_SUCCESS);
     for (size_t n = 0; n < image.size(); ++n) {
@@ -200,7 +190,7 @@ TEST(PeReader, DamagedHeadersAndDirectoriesGiveTheirErrors) {
        ERROR_BAD_EXE_FORMAT},
   };
   for (const char* name : {"pe32plus.exe", "pe32.exe"}) {
-    std::string image = sample(name);
+    std::string image = version_sample(name);
     Layout layout = layout_of(image);
     ASSERT_EQ(get32(image, layout.type_entry), 16u) << "the sample's only type is RT_VERSION";
     for (const Damage& damage : cases) {
@@ -212,7 +202,7 @@ TEST(PeReader, DamagedHeadersAndDirectoriesGiveTheirErrors) {
 }
 
 TEST(VersionQuery, FindsValuesByPath) {
-  std::vector<uint8_t> block = block_of_image(sample("pe32plus.exe"));
+  std::vector<uint8_t> block = block_of_image(version_sample("pe32plus.exe"));
   const void* value = nullptr;
   uint32_t length = 0;
   ASSERT_TRUE(version_query_value(block.data(), "\\", &value, &length));
@@ -310,8 +300,8 @@ TEST(VersionFiles, FilesThatAreNoImagesFailWithTheirErrors) {
   folder.write_file("empty", "");
   folder.make_folder("sub");
   mkfifo(folder.native("fifo").c_str(), 0644);
-  folder.write_file("plain.exe", sample("no-resources.exe"));
-  std::string image = sample("pe32plus.exe");
+  folder.write_file("plain.exe", version_sample("no-resources.exe"));
+  std::string image = version_sample("pe32plus.exe");
   Located found = locate(image);
   folder.write_file("cut.exe", image.substr(0, found.offset + found.size - 1));
   const struct {
@@ -337,8 +327,8 @@ TEST(VersionFiles, FilesThatAreNoImagesFailWithTheirErrors) {
 
 TEST(VersionFiles, SizeAndBlockOfAFile) {
   TempFolder folder;
-  folder.write_file("a.exe", sample("pe32plus.exe"));
-  folder.write_file("b.exe", sample("pe32.exe"));
+  folder.write_file("a.exe", version_sample("pe32plus.exe"));
+  folder.write_file("b.exe", version_sample("pe32.exe"));
   std::string a = folder.windows("a.exe"), b = folder.windows("b.exe");
   uint32_t size = file_version_info_size(a.c_str());
   ASSERT_GT(size, 0u);

@@ -34,7 +34,7 @@
 #include "platform/posix/examination_fd.h"
 #include "platform/posix/find_prefetch.h"
 #include "platform/posix/find_search.h"
-#include "platform/posix/native_path.h"
+#include "platform/posix/path_status.h"
 
 namespace {
 
@@ -497,14 +497,8 @@ bool regular_stamp(const struct stat& status, ContentStamp* out) {
 }  // namespace
 
 bool content_stamp_of_path(const char* path, ContentStamp* out) {
-  char native[NATIVE_PATH_SIZE];
-  if (!native_path(path, native)) return false;
   struct stat status;
-  if (stat(native, &status) != 0) {
-    set_path_error(native, errno);
-    return false;
-  }
-  return regular_stamp(status, out);
+  return stat_windows_path(path, &status) && regular_stamp(status, out);
 }
 
 bool content_stamp_of_handle(const ExaminationHandle* handle, ContentStamp* out) {

@@ -23,7 +23,7 @@ char* map_aligned(size_t size) {
   auto address = reinterpret_cast<uintptr_t>(mapped);
   size_t head = ((address + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1)) - address;
   if (head > 0) munmap(mapped, head);
-  if (LARGE_PAGE - head > 0) munmap(mapped + head + size, LARGE_PAGE - head);
+  munmap(mapped + head + size, LARGE_PAGE - head);  // never empty: head < LARGE_PAGE
   char* block = mapped + head;
   // Only a hint: without large pages the block is filled by small ones.
   madvise(block, size, MADV_HUGEPAGE);
