@@ -18,8 +18,11 @@ struct HashContext {
   void* native;
 };
 
+// Whether the code that does the arithmetic is there (it is loaded on the first call); without
+// it no hash starts.
+bool hash_library_ready();
 // Starts a hash of `kind` (any kind but CHECKSUM_CRC32) in `context`. False when the context
-// cannot be made (memory); `context` then holds nothing.
+// cannot be made (memory, or the library missing); `context` then holds nothing.
 bool hash_start(HashContext* context, ChecksumKind kind);
 // Adds `length` bytes. May be called from any thread, one thread per context at a time.
 void hash_update(HashContext* context, const void* data, size_t length);

@@ -38,6 +38,7 @@ constexpr uint32_t ERROR_BADDB = 1009;
 constexpr uint32_t ERROR_KEY_DELETED = 1018;
 constexpr uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
 constexpr uint32_t ERROR_MOD_NOT_FOUND = 126;
+constexpr uint32_t ERROR_PROC_NOT_FOUND = 127;
 constexpr uint32_t ERROR_CONNECTION_REFUSED = 1225;
 constexpr uint32_t ERROR_LOGON_FAILURE = 1326;
 constexpr uint32_t ERROR_NONE_MAPPED = 1332;

@@ -131,6 +131,38 @@ TEST(Checksum, LargeFileAgreesWithOneDigestAtATime) {
   EXPECT_EQ(together, md5 + crc + alone.substr(42)) << all;
 }
 
+// Without the hash library (hidden behind an empty file in a mount namespace of the run's own)
+// the program still lists: the hash columns stay blank, CRC-32 is computed, and the missing
+// library is told once.
+TEST(Checksum, MissingHashLibraryLeavesHashColumnsBlank) {
+  Fixture fx;
+  fx.file("one.txt", "abc");
+  fx.file("two.txt", "abc");
+  E2E_CHECK_FIXTURE(fx);
+  const std::string hide =
+      "lib=$(ldconfig -p | awk '/libcrypto[.]so[.]3 /{print $NF; exit}') && [ -n \"$lib\" ] && "
+      "mount --bind /dev/null \"$lib\" || exit 99; exec \"$0\" \"$@\"";
+  std::vector<std::string> args = {"unshare", "-m", "sh", "-c", hide, molquen_binary()};
+  for (const std::string& arg : rows({"/5", "/3", "/SHA:256", "*.txt"})) args.push_back(arg);
+  RunOptions opts;
+  opts.cwd = fx.root();
+  RunResult r = run_program("/usr/bin/unshare", args, opts);
+  if (r.status == 99 || r.error.size() || r.err.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "no mount namespace here: " << r;
+  ASSERT_EQ(r.status, 0) << r;
+  EXPECT_EQ(r.err, "") << r;
+  const std::string blank_md5(32, ' '), blank_sha256(64, ' ');
+  EXPECT_EQ(r.out,
+            "Can not load the hash library libcrypto: The specified module could not be "
+            "found. (Code 0000007E)\n"
+            "            3 " +
+                blank_md5 + " " + ABC_CRC + " " + blank_sha256 +
+                " one.txt\n"
+                "            3 " +
+                blank_md5 + " " + ABC_CRC + " " + blank_sha256 + " two.txt\n")
+      << r;
+}
+
 const E2ECase ATTRIBUTE_CASES[] = {
     {.name = "attributes-basic-letters",
      .tree = {file_node("plain", "x"), file_node("locked", "x", {.mode = 0444}), fifo_node("pipe"),

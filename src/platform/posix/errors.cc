@@ -102,6 +102,7 @@ const ErrorText ERROR_TEXTS[] = {
      "Illegal operation attempted on a registry key that has been marked for deletion."},
     {ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system."},
     {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
+    {ERROR_PROC_NOT_FOUND, "The specified procedure could not be found."},
     {ERROR_CONNECTION_REFUSED, "The remote computer refused the network connection."},
     {ERROR_LOGON_FAILURE, "The user name or password is incorrect."},
     {ERROR_NONE_MAPPED, "No mapping between account names and security IDs was done."},
