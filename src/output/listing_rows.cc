@@ -90,6 +90,15 @@ size_t g_arena_total = 0;
 // A row before its first emission: zero facts, copied into each new row.
 constexpr ListingRow FRESH_ROW = {};
 
+// The spans of a row before its first emission: every slot empty.
+struct EmptySpans {
+  FieldSpan spans[SLOT_COUNT];
+  constexpr EmptySpans() : spans() {
+    for (FieldSpan& span : spans) span = EMPTY_FIELD;
+  }
+};
+constexpr EmptySpans EMPTY_SPANS;
+
 // The position of a slot's span, given to the slot when a row first fills it. The open row
 // holds the positions in use when it opened, emptied; a position given later starts empty.
 uint8_t slot_position(int slot) {
@@ -140,8 +149,9 @@ ListingRow* open_row() {
   row->text = g_scratch;
   row->text[0] = '\0';
   row->capacity = g_scratch_capacity;
-  // Only the positions in use are ever read: a slot without one reads as empty.
-  std::fill_n(g_scratch_spans, g_positions_used, EMPTY_FIELD);
+  // Only the positions in use are ever read (a slot without one reads as empty); clearing all
+  // of them is one move of fixed length, shorter than a loop over those in use.
+  std::memcpy(g_scratch_spans, EMPTY_SPANS.spans, sizeof g_scratch_spans);
   row->spans = g_scratch_spans;
   row->span_count = SLOT_COUNT;
   row->sequence = g_row_count;

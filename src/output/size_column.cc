@@ -113,30 +113,32 @@ void emit_column_text(int target, const char* text, size_t length) {
 
 // A file's whole size without separators (or within the locale's first digit group), written
 // straight into the open row right-aligned in its column and followed by a blank: the text and
-// slot that the general path gives the usual file row, without its buffers. False where that
-// path is needed: another size form, clusters, a grouped number, no room in the row.
+// slot that the general path gives the usual file row, without its buffers. The digits are laid
+// into a line of blanks and the field is moved into the row in one piece of fixed length (the
+// row's room past the field is written but not taken). False where that path is needed:
+// another size form, clusters, a grouped number, a wide column, no room in the row.
 bool emit_plain_file_size(int target, uint64_t size, uint64_t* total) {
   if (g_settings.size_format != 0 || g_settings.cluster_size != 0 || !g_settings.show_size)
     return false;
-  char digits[24];
-  char* first = digits + sizeof digits;
+  constexpr size_t FIELD_END = 24;  // the last digit's place + 1; no field is wider
+  constexpr size_t MOVED = 32;      // the bytes moved: the widest field and its blank
+  char line[FIELD_END + MOVED];
+  std::memset(line, ' ', sizeof line);
+  char* first = line + FIELD_END;
   uint64_t value = size;
   do {
     *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  auto count = static_cast<size_t>(digits + sizeof digits - first);
+  auto count = static_cast<size_t>(line + FIELD_END - first);
   if (g_settings.thousands_separator && count > locale_ungrouped_digits()) return false;
   int width = column_width();
-  constexpr int ROOM = 64;
-  if (width < 0 || width >= ROOM) return false;
-  size_t pad = static_cast<size_t>(width) > count ? static_cast<size_t>(width) - count : 0;
-  char* room = row_text_room(pad + count + 1);
+  if (width < 0 || static_cast<size_t>(width) > FIELD_END) return false;
+  size_t field = static_cast<size_t>(width) > count ? static_cast<size_t>(width) : count;
+  char* room = row_text_room(MOVED);
   if (!room) return false;
-  std::memset(room, ' ', pad);
-  std::memcpy(room + pad, first, count);
-  room[pad + count] = ' ';
-  add_row_text(target, pad + count + 1);
+  std::memcpy(room, line + FIELD_END - field, MOVED);
+  add_row_text(target, field + 1);
   add_to(total, size);
   if (target != SIZE) return true;
   if (static_cast<int>(count) > g_widest_size) g_widest_size = static_cast<int>(count);
@@ -148,14 +150,14 @@ bool emit_plain_file_size(int target, uint64_t size, uint64_t* total) {
 
 void emit_size_column(const ExaminationHandle* handle, int target, uint64_t size,
                       uint32_t attributes, uint64_t* total) {
+  bool folder = attributes != SIZE_NO_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes != SIZE_NO_ATTRIBUTES && !folder && emit_plain_file_size(target, size, total))
+    return;
   SizeText out;  // only the used part of the text is written
   out.text[0] = '\0';
   out.length = 0;
   out.counted = 0;
   out.shown = size;
-  bool folder = attributes != SIZE_NO_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (attributes != SIZE_NO_ATTRIBUTES && !folder && emit_plain_file_size(target, size, total))
-    return;
   if (attributes == SIZE_NO_ATTRIBUTES) {
     add_to(total, size);
   } else if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
