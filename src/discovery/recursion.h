@@ -56,8 +56,7 @@ void walk_unmet_subfolders(const ChildSource& source, uint32_t depth, EntryList*
 // order of the search. The subfolder names are read before the first child is walked, so that
 // no folder stays open while its children are walked. `scanned`, when given, holds the
 // subfolders that the walk's own scan met (note_subfolder): the folder is not searched again.
-void walk_subfolders(const ChildSource& source, uint32_t depth,
-                     const EntryList* scanned = nullptr);
+void walk_subfolders(const ChildSource& source, uint32_t depth, const EntryList* scanned = nullptr);
 
 // True when the normal schedule can take its subfolders from the walk's own scan instead of a
 // second search: recursion applies at `depth`, the walk's search returns every entry of a local

@@ -362,6 +362,7 @@ void scan_entries(EntryCursor* cursor, FindData* data, WalkBuffers* b, const Nam
   size_t display_folder_length = std::strlen(display_folder);
   // The first entry came in `data`; the cursor writes each later one straight into the entry,
   // whose other fields are cleared around it.
+  RowPlan plan = current_row_plan();
   WalkEntry entry;
   copy_find_data(&entry.data, *data);
   const FindData* found = &entry.data;
@@ -388,6 +389,7 @@ void scan_entries(EntryCursor* cursor, FindData* data, WalkBuffers* b, const Nam
       entry.display_drive_length = display_drive_length;
       entry.display_folder_length = display_folder_length;
       entry.annotation = annotation;
+      entry.plan = &plan;
       if (examine_entry(&entry)) {
         emit_entry_row(&entry);
         emit_entry_streams(&entry);

@@ -9,8 +9,21 @@
 #include "facts/content_ahead.h"
 #include "platform/files.h"
 
+// What the rows of a run show besides their default columns, looked up once for a folder's
+// rows instead of at every row (the options do not change while a folder is listed).
+struct RowPlan {
+  bool times;              // the time fields (of entries that carry their times)
+  bool extra_columns;      // any column of its own option: compression, owner, version ...
+  bool names_as_they_are;  // names_shown_as_they_are below
+  bool junction_column;    // the junction column (a row's annotation or link target)
+};
+
+// The plan of the options as they stand.
+RowPlan current_row_plan();
+
 struct WalkEntry {
   FindData data;
+  const RowPlan* plan;    // the folder's plan, or nullptr to look the options up for the row
   const char* full_path;  // drive, folder and name
   const char* drive;      // the drive and folder of the search, as the walk split them
   const char* folder;
@@ -46,7 +59,7 @@ static_assert(std::is_standard_layout_v<WalkEntry> && std::is_trivially_copyable
 // Clears every field of `entry` but its search data, which the search fills (all its facts
 // and names): clearing the whole entry would write its name buffer for every entry.
 inline void clear_walk_entry_state(WalkEntry* entry) {
-  constexpr size_t REST = offsetof(WalkEntry, full_path);
+  constexpr size_t REST = offsetof(WalkEntry, plan);
   std::memset(reinterpret_cast<char*>(entry) + REST, 0, sizeof(WalkEntry) - REST);
 }
 

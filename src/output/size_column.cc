@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "control/decimal_text.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
 #include "output/size_format.h"
@@ -124,12 +125,7 @@ bool emit_plain_file_size(int target, uint64_t size, uint64_t* total) {
   constexpr size_t MOVED = 32;      // the bytes moved: the widest field and its blank
   char line[FIELD_END + MOVED];
   std::memset(line, ' ', sizeof line);
-  char* first = line + FIELD_END;
-  uint64_t value = size;
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  char* first = lay_decimal_before(line + FIELD_END, size);
   auto count = static_cast<size_t>(line + FIELD_END - first);
   if (g_settings.thousands_separator && count > locale_ungrouped_digits()) return false;
   int width = column_width();

@@ -89,8 +89,8 @@ uint32_t entry_attributes(const struct statx& status, int folder_fd, const char*
                           const char* shown_name) {
   uint32_t bits = type_attributes(status, folder_fd, name) | hidden_attribute(shown_name);
   if ((status.stx_mode & S_IWUSR) == 0) bits |= FILE_ATTRIBUTE_READONLY;
-  constexpr uint64_t NAMED_FLAGS = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND |
-                                   STATX_ATTR_COMPRESSED | STATX_ATTR_ENCRYPTED;
+  constexpr uint64_t NAMED_FLAGS =
+      STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND | STATX_ATTR_COMPRESSED | STATX_ATTR_ENCRYPTED;
   if (uint64_t flags = status.stx_attributes & NAMED_FLAGS) {
     // An immutable or append-only file cannot be written: read-only. SYSTEM comes from the
     // entry type alone, so that the folder read tells it without a status query.
@@ -105,7 +105,6 @@ uint32_t entry_attributes(const struct statx& status, int folder_fd, const char*
 uint64_t filetime_of(const statx_timestamp& stamp) {
   return unix_time_to_filetime(stamp.tv_sec, stamp.tv_nsec);
 }
-
 
 const char* last_component(const char* native) {
   const char* end = native + strlen(native);
