@@ -14,6 +14,7 @@
 struct RowPlan {
   bool times;              // the time fields (of entries that carry their times)
   bool extra_columns;      // any column of its own option: compression, owner, version ...
+  bool attribute_column;   // the attribute letters
   bool names_as_they_are;  // names_shown_as_they_are below
   bool junction_column;    // the junction column (a row's annotation or link target)
 };

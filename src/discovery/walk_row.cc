@@ -316,8 +316,10 @@ void emit_named_columns(const WalkEntry* entry) {
 }  // namespace
 
 RowPlan current_row_plan() {
+  const char* letters = g_settings.attribute_letters;
   return {g_settings.show_times && !wide_cells_need_no_times(), extra_columns_on(),
-          names_shown_as_they_are(), g_settings.show_junction_targets != 0};
+          letters != nullptr && *letters != '\0', names_shown_as_they_are(),
+          g_settings.show_junction_targets != 0};
 }
 
 // The columns of a row, in the order they appear in its text.
@@ -341,7 +343,7 @@ void emit_entry_row(WalkEntry* entry) {
     emit_compression(entry);
     if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
   }
-  emit_attribute_column(entry->data.attributes);
+  if (plan.attribute_column) emit_attribute_column(entry->data.attributes);
   if (extra) emit_examined_columns(entry, color);
   // The file is not needed after its unique ID: the version and description read by name.
   finish_examination(&entry->handle, entry->full_path, &entry->handle_times);

@@ -595,6 +595,18 @@ void add_row_text(int slot, size_t length) {
   row->write_pos += static_cast<uint32_t>(length);
 }
 
+char* take_row_text(int slot, size_t length, size_t room) {
+  ListingRow* row = g_open_row;
+  if (g_direct || g_suppressed || row == nullptr) return nullptr;
+  size_t needed = row->write_pos + room;
+  if (needed > MAX_ROW_TEXT + 1) return nullptr;
+  grow_text(row, static_cast<uint32_t>(needed));
+  uint32_t start = row->write_pos;
+  record_plain_slot(row, slot, start, static_cast<int>(length));
+  row->write_pos += static_cast<uint32_t>(length);
+  return row->text + start;
+}
+
 void add_row_path_and_name(size_t path_length, size_t name_length) {
   // The spans that record_slot gives the path and then the name, the name right after the path.
   ListingRow* row = g_open_row;

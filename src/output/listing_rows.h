@@ -157,6 +157,13 @@ char* row_text_room(size_t length);
 // (neither PATH nor NAME), as emit_field(slot, "%s", text) would.
 void add_row_text(int slot, size_t length);
 
+// Takes the next `length` bytes of the open row as the text of `slot` (neither PATH, NAME nor a
+// time slot), as emit_field(slot, "%s", text) records it, with room for `room` >= length + 1
+// bytes there: the caller writes the text and its terminator, and may write up to `room`
+// bytes (those past the terminator are not part of the row). nullptr, with nothing taken, where
+// row_text_room gives none.
+char* take_row_text(int slot, size_t length, size_t room);
+
 // Records the `path_length + name_length` bytes just written into row_text_room's room as the
 // texts of PATH and NAME, as emit_texts of the two would.
 void add_row_path_and_name(size_t path_length, size_t name_length);

@@ -115,26 +115,27 @@ void emit_column_text(int target, const char* text, size_t length) {
 // A file's whole size without separators (or within the locale's first digit group), written
 // straight into the open row right-aligned in its column and followed by a blank: the text and
 // slot that the general path gives the usual file row, without its buffers. The digits are laid
-// into a line of blanks and the field is moved into the row in one piece of fixed length (the
-// row's room past the field is written but not taken). False where that path is needed:
-// another size form, clusters, a grouped number, a wide column, no room in the row.
+// into a line of blanks that ends with the terminator, and the field is moved into the row in
+// one piece of fixed length (the row's room past the terminator is written but not taken). False
+// where that path is needed: another size form, clusters, a grouped number, a wide column, no
+// room in the row.
 bool emit_plain_file_size(int target, uint64_t size, uint64_t* total) {
   if (g_settings.size_format != 0 || g_settings.cluster_size != 0 || !g_settings.show_size)
     return false;
   constexpr size_t FIELD_END = 24;  // the last digit's place + 1; no field is wider
-  constexpr size_t MOVED = 32;      // the bytes moved: the widest field and its blank
+  constexpr size_t MOVED = 32;      // the bytes moved: the widest field, its blank, terminator
   char line[FIELD_END + MOVED];
   std::memset(line, ' ', sizeof line);
+  line[FIELD_END + 1] = '\0';
   char* first = lay_decimal_before(line + FIELD_END, size);
   auto count = static_cast<size_t>(line + FIELD_END - first);
   if (g_settings.thousands_separator && count > locale_ungrouped_digits()) return false;
   int width = column_width();
   if (width < 0 || static_cast<size_t>(width) > FIELD_END) return false;
   size_t field = static_cast<size_t>(width) > count ? static_cast<size_t>(width) : count;
-  char* room = row_text_room(MOVED);
+  char* room = take_row_text(target, field + 1, MOVED);
   if (!room) return false;
   std::memcpy(room, line + FIELD_END - field, MOVED);
-  add_row_text(target, field + 1);
   add_to(total, size);
   if (target != SIZE) return true;
   if (static_cast<int>(count) > g_widest_size) g_widest_size = static_cast<int>(count);
