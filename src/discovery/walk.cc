@@ -372,7 +372,8 @@ void scan_entries(EntryCursor* cursor, FindData* data, WalkBuffers* b, const Nam
     entry.names_only = detail == FIND_NAMES_ONLY;
     entry.size = found->size;
     entry.ahead = take_content_ahead(cursor->search);
-    if (cursor->subfolders) note_subfolder(cursor->subfolders, *found);
+    if (cursor->subfolders && (found->attributes & FILE_ATTRIBUTE_DIRECTORY))
+      note_subfolder(cursor->subfolders, *found);
     walk_for_totals(cursor, source, depth, &entry, met, totals);
     if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(found->name))) ++totals->count;
     totals->bytes += entry.size;
