@@ -230,13 +230,11 @@ bool copy_names_into_row(const WalkEntry* entry) {
   size_t folder = entry->display_folder_length;
   size_t name = entry->name_length;
   if (drive + folder > MAX_PATH_CHARS || name > MAX_NAME_CHARS) return false;
-  char* room = row_text_room(drive + folder + name);
+  char* room = take_row_path_and_name(drive + folder, entry->data.name, name);
   if (!room) return false;
   // The path is empty where paths are not shown: no copies for it then.
   if (drive) std::memcpy(room, entry->display_drive, drive);
   if (folder) std::memcpy(room + drive, entry->display_folder, folder);
-  std::memcpy(room + drive + folder, entry->data.name, name);
-  add_row_path_and_name(drive + folder, name);
   return true;
 }
 

@@ -328,11 +328,17 @@ int append_text(ListingRow* row, const char* format, va_list args) {
   }
 }
 
-// Extension of a name: from the last "." after the last separator, dot included.
+// Extension of a name: from the last "." after the last separator, dot included. Letters and
+// digits, which stand above '/', are passed with one comparison and the backslash's.
 int extension_length(const char* name, int length) {
-  for (int i = length - 1; i >= 0; --i) {
-    if (name[i] == '.') return length - i;
-    if (name[i] == '\\' || name[i] == '/') break;
+  for (const char* p = name + length; p != name;) {
+    auto c = static_cast<unsigned char>(*--p);
+    if (c > '/') {
+      if (c == '\\') break;
+      continue;
+    }
+    if (c == '.') return static_cast<int>(name + length - p);
+    if (c == '/') break;
   }
   return 0;
 }
@@ -607,22 +613,26 @@ char* take_row_text(int slot, size_t length, size_t room) {
   return row->text + start;
 }
 
-void add_row_path_and_name(size_t path_length, size_t name_length) {
+char* take_row_path_and_name(size_t path_length, const char* name, size_t name_length) {
+  char* room = row_text_room(path_length + name_length);
+  if (room == nullptr) return nullptr;
+  std::memcpy(room + path_length, name, name_length);
   // The spans that record_slot gives the path and then the name, the name right after the path.
   ListingRow* row = g_open_row;
   uint32_t start = row->write_pos;
   auto name_start = static_cast<uint32_t>(start + path_length);
-  auto name = static_cast<int>(name_length);
+  auto length = static_cast<int>(name_length);
   int bound = MAX_PATH_CHARS - static_cast<int>(path_length + name_length);
   row->spans[slot_position(PATH)] = {static_cast<uint16_t>(start),
                                      static_cast<int16_t>(MAX_PATH_CHARS)};
   row->spans[slot_position(NAME)] = {static_cast<uint16_t>(name_start),
                                      static_cast<int16_t>(bound < -32768 ? -32768 : bound)};
-  int ext = extension_length(row->text + name_start, name);
-  row->spans[slot_position(EXTENSION)] = {static_cast<uint16_t>(name_start + (name - ext)),
+  int ext = extension_length(name, length);
+  row->spans[slot_position(EXTENSION)] = {static_cast<uint16_t>(name_start + (length - ext)),
                                           static_cast<int16_t>(ext)};
   row->write_pos += static_cast<uint32_t>(path_length + name_length);
   row->text[row->write_pos] = '\0';
+  return room;
 }
 
 FieldSpan* copy_shared_spans(ListingRow* row) {

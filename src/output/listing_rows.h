@@ -164,9 +164,11 @@ void add_row_text(int slot, size_t length);
 // row_text_room gives none.
 char* take_row_text(int slot, size_t length, size_t room);
 
-// Records the `path_length + name_length` bytes just written into row_text_room's room as the
-// texts of PATH and NAME, as emit_texts of the two would.
-void add_row_path_and_name(size_t path_length, size_t name_length);
+// Takes the next `path_length + name_length` bytes of the open row as the texts of PATH and
+// NAME, as emit_texts of the two records them: the name (`name_length` bytes of `name`) is
+// copied in with the terminator, and the caller writes the path's bytes where the returned
+// pointer shows. nullptr, with nothing taken, where row_text_room gives no room.
+char* take_row_path_and_name(size_t path_length, const char* name, size_t name_length);
 
 // The open row, or nullptr (always nullptr in direct mode).
 ListingRow* current_row();

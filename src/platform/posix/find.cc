@@ -60,7 +60,7 @@ bool fill_buffer(FindSearch* search) {
 
 // The next raw entry of the folder, or nullptr at the end or on a read error.
 const struct dirent64* next_raw_entry(FindSearch* search) {
-  if (!fill_buffer(search)) return nullptr;
+  if (search->buffer_position >= search->buffer_used && !fill_buffer(search)) return nullptr;
   const auto* entry =
       reinterpret_cast<const struct dirent64*>(search->buffer + search->buffer_position);
   search->buffer_position += entry->d_reclen;
