@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "one_processor.h"
 
 namespace e2e {
 namespace {
@@ -58,6 +59,10 @@ const E2ECase RECURSION_CASES[] = {
      .tree = three_levels(),
      .args = {"/S", "/S:+1", "/B"},
      .check = listing({"a/f2", "a/aa", "a/aa/f3", "b/f4"})},
+    {.name = "a-selection-of-files-still-enters-every-subfolder",
+     .tree = three_levels(),
+     .args = {"/S", "/B", "/A:-D"},
+     .check = listing({"f1", "a/f2", "a/aa/f3", "b/f4"})},
     {.name = "hidden-folders-are-entered-by-default",
      .tree = with_hidden_folder(),
      .args = {"/S", "/B"},
@@ -220,6 +225,29 @@ const E2ECase RECURSION_CASES[] = {
      .check = listing({"sub/low.c"})},
 };
 INSTANTIATE_TEST_SUITE_P(Recursion, E2ETable, ::testing::ValuesIn(RECURSION_CASES), case_name);
+
+// On one processor nothing is read ahead: the walks with and without the read-ahead list the
+// same rows in the same order, also where a link, a hidden folder or a name pattern decides
+// which subfolders are entered.
+TEST(Recursion, OneProcessorWalksTheTreeTheReadAheadWalks) {
+  Fixture fx;
+  for (const Node& node : three_levels()) add_node(fx, node);
+  for (const Node& node : with_hidden_folder()) add_node(fx, node);
+  add_node(fx, link_node("lnk", "a"));
+  add_node(fx, file_node("b/deep/x.c", ""));
+  add_node(fx, file_node("b/deep/y.h", ""));
+  E2E_CHECK_FIXTURE(fx);
+  const std::vector<std::vector<std::string>> runs = {
+      {"/S", "/O:U"}, {"/S", "/B", "/ND"}, {"/S", "/B", "/NJ"}, {"/S", "/O:U", "*.c"}};
+  for (const std::vector<std::string>& args : runs) {
+    RunResult many = fx.run(args);
+    RunResult one = on_one_processor([&] { return fx.run(args); });
+    ASSERT_EQ(many.status, 0) << many;
+    ASSERT_EQ(one.status, 0) << one;
+    EXPECT_TEXT_EQ(without_free_space(one.out), without_free_space(many.out)) << args[1];
+    EXPECT_EQ(one.err, "") << one;
+  }
+}
 
 // Subfolders come after all entries of their folder, each subtree walked whole before the next.
 TEST(Recursion, SubfoldersFollowTheFolderEntriesDepthFirst) {

@@ -166,7 +166,7 @@ TEST_F(SizeColumnTest, ClusterSizesRoundFilesUp) {
 TEST_F(SizeColumnTest, PlainSizesInPlaceMatchTheFormatter) {
   const uint64_t sizes[] = {0, 7, 999, 1000, 123456, 1234567890123ull, UINT64_MAX};
   for (bool separators : {false, true}) {
-    for (int width : {0, 3}) {
+    for (int width : {0, 3, 24, 30}) {
       reset_size_column();
       g_settings.thousands_separator = separators;
       g_settings.size_width = width;
