@@ -12,11 +12,12 @@
 // What the rows of a run show besides their default columns, looked up once for a folder's
 // rows instead of at every row (the options do not change while a folder is listed).
 struct RowPlan {
-  bool times;              // the time fields (of entries that carry their times)
-  bool extra_columns;      // any column of its own option: compression, owner, version ...
-  bool attribute_column;   // the attribute letters
-  bool names_as_they_are;  // names_shown_as_they_are below
-  bool junction_column;    // the junction column (a row's annotation or link target)
+  bool times;                // the time fields (of entries that carry their times)
+  bool extra_columns;        // any column of its own option: compression, owner, version ...
+  bool attribute_column;     // the attribute letters
+  size_t plain_size_digits;  // plain_size_digits() of the run
+  bool names_as_they_are;    // names_shown_as_they_are below
+  bool junction_column;      // the junction column (a row's annotation or link target)
 };
 
 // The plan of the options as they stand.

@@ -315,8 +315,11 @@ void emit_named_columns(const WalkEntry* entry) {
 
 RowPlan current_row_plan() {
   const char* letters = g_settings.attribute_letters;
-  return {g_settings.show_times && !wide_cells_need_no_times(), extra_columns_on(),
-          letters != nullptr && *letters != '\0', names_shown_as_they_are(),
+  return {g_settings.show_times && !wide_cells_need_no_times(),
+          extra_columns_on(),
+          letters != nullptr && *letters != '\0',
+          plain_size_digits(),
+          names_shown_as_they_are(),
           g_settings.show_junction_targets != 0};
 }
 
@@ -332,10 +335,13 @@ void emit_entry_row(WalkEntry* entry) {
     render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
   store_raw_facts(entry);
   count_in_totals(entry);
-  if (!entry->names_only)
-    emit_size_column(&entry->handle, SIZE, entry->size, entry->data.attributes,
-                     &g_listing_totals.bytes);
-  else if (entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY)
+  if (!entry->names_only) {
+    // A file's plain size goes the short way, under the form that the plan found once.
+    bool plain = plan.plain_size_digits > 0 && !(entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!plain || !emit_plain_size(entry->size, plan.plain_size_digits, &g_listing_totals.bytes))
+      emit_size_column(&entry->handle, SIZE, entry->size, entry->data.attributes,
+                       &g_listing_totals.bytes);
+  } else if (entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY)
     emit_text(DIRECTORY_MARK, "", 0);
   if (extra) {
     emit_compression(entry);

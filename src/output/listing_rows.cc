@@ -149,9 +149,15 @@ ListingRow* open_row() {
   row->text = g_scratch;
   row->text[0] = '\0';
   row->capacity = g_scratch_capacity;
-  // Only the positions in use are ever read (a slot without one reads as empty); clearing all
-  // of them is one move of fixed length, shorter than a loop over those in use.
-  std::memcpy(g_scratch_spans, EMPTY_SPANS.spans, sizeof g_scratch_spans);
+  // Only the positions in use are ever read (a slot without one reads as empty): they are
+  // cleared in one move of fixed length, shorter than a loop over those in use; the first
+  // sixteen hold the slots of most listings.
+  constexpr size_t FEW = 16;
+  static_assert(FEW <= SLOT_COUNT, "the short move stays inside the spans");
+  if (g_positions_used <= FEW)
+    std::memcpy(g_scratch_spans, EMPTY_SPANS.spans, FEW * sizeof(FieldSpan));
+  else
+    std::memcpy(g_scratch_spans, EMPTY_SPANS.spans, sizeof g_scratch_spans);
   row->spans = g_scratch_spans;
   row->span_count = SLOT_COUNT;
   row->sequence = g_row_count;

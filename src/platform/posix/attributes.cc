@@ -125,6 +125,14 @@ uint32_t hidden_attribute(const char* name) {
 
 bool read_entry_status(int folder_fd, const char* name, int extra_flags, const char* shown_name,
                        FindData* out) {
+  StatusFacts facts;
+  if (!read_status_facts(folder_fd, name, extra_flags, shown_name, &facts)) return false;
+  put_status_facts(facts, out);
+  return true;
+}
+
+bool read_status_facts(int folder_fd, const char* name, int extra_flags, const char* shown_name,
+                       StatusFacts* out) {
   struct statx status;
   if (!query_status(folder_fd, name, extra_flags, &status)) return false;
   out->attributes = entry_attributes(status, folder_fd, name, shown_name);

@@ -26,6 +26,28 @@
 // names) makes the search run its status queries ahead; smaller folders stay serial.
 constexpr size_t PREFETCH_MIN_BYTES = 1024;
 
+// A serial search of every status makes the queries of up to this many entries one after the
+// other before it hands the entries out: each query cools the caches that the caller's work on
+// an entry uses, so that the caller works on a run of entries with warm caches instead of on
+// one entry after each query. The results are those of queries made as each entry is handed
+// out, only made a little earlier, as the status window makes them.
+constexpr uint32_t STATUS_RUN = 32;
+
+// One entry of a run: its record in the folder buffer (which is not read again while the run
+// holds entries), its name's length and its status, or the errno of a failed query.
+struct StatusRecord {
+  const struct dirent64* entry;
+  uint32_t length;
+  int error;
+  StatusFacts facts;
+};
+
+struct StatusRun {
+  uint32_t count;
+  uint32_t next;
+  StatusRecord records[STATUS_RUN];
+};
+
 namespace {
 
 bool is_dot_name(const char* name) {
@@ -131,7 +153,8 @@ bool fill_dot_entry(FindSearch* search, const char* name, FindData* out) {
 
 // True for a raw entry that the search returns: a matching name that is neither "." nor "..",
 // nor longer than a name may be.
-bool wanted_entry(const FindSearch* search, const struct dirent64* entry, size_t* length) {
+[[gnu::always_inline]] inline bool wanted_entry(const FindSearch* search,
+                                                const struct dirent64* entry, size_t* length) {
   const char* name = entry->d_name;
   if (entry->d_ino == 0 || is_dot_name(name)) return false;
   if (!name_matches(search->pattern, name)) return false;
@@ -179,6 +202,68 @@ bool next_prefetched(FindSearch* search, FindData* out) {
   }
 }
 
+// Copies a name that lies in the folder buffer into `out`: a short name in one move of fixed
+// length where the buffer holds that many bytes from it (the bytes past its terminator are
+// left in `out` unread), else by its length.
+void copy_buffered_name(const FindSearch* search, FindData* out, const char* name, size_t length) {
+  constexpr size_t SHORT = 32;
+  static_assert(SHORT <= sizeof out->name, "a short name's move fits the name field");
+  if (length < SHORT && name + SHORT <= search->buffer + FOLDER_BUFFER_BYTES) {
+    std::memcpy(out->name, name, SHORT);
+    out->short_name[0] = '\0';
+    return;
+  }
+  set_names(out, name, length);
+}
+
+// Reads the statuses of the next wanted entries of the buffered piece of the folder into the
+// search's run (the next piece is read only when no entry of the run is left). False at the end
+// of the folder or without memory for the run.
+bool fill_run(FindSearch* search) {
+  StatusRun* run = search->run;
+  if (run == nullptr) {
+    run = static_cast<StatusRun*>(std::malloc(sizeof(StatusRun)));
+    if (run == nullptr) return false;
+    search->run = run;
+  }
+  run->count = 0;
+  run->next = 0;
+  while (run->count < STATUS_RUN) {
+    if (run->count > 0 && search->buffer_position >= search->buffer_used) break;
+    const struct dirent64* entry = next_raw_entry(search);
+    if (entry == nullptr) break;
+    size_t length;
+    if (!wanted_entry(search, entry, &length)) continue;
+    StatusRecord& record = run->records[run->count++];
+    record.entry = entry;
+    record.length = static_cast<uint32_t>(length);
+    const char* name = entry->d_name;
+    record.error = read_status_facts(search->folder_fd, name, 0, name, &record.facts) ? 0 : errno;
+  }
+  return run->count > 0;
+}
+
+// The next entry of the run, with the outcome that fill_entry gives for it: an entry gone since
+// the folder was read is left out, one that could not be examined keeps its name and type.
+bool next_from_run(FindSearch* search, FindData* out) {
+  for (;;) {
+    StatusRun* run = search->run;
+    if ((run == nullptr || run->next == run->count) && !fill_run(search)) return false;
+    run = search->run;
+    const StatusRecord& record = run->records[run->next++];
+    if (record.error == ENOENT) continue;
+    const char* name = record.entry->d_name;
+    copy_buffered_name(search, out, name, record.length);
+    if (record.error == 0) {
+      put_status_facts(record.facts, out);
+    } else {
+      clear_details(out);
+      out->attributes = type_bits(record.entry->d_type) | hidden_attribute(name);
+    }
+    return true;
+  }
+}
+
 // A search for every status runs its queries ahead when the folder's first piece is large.
 bool start_prefetch_if_large(FindSearch* search) {
   search->prefetch_decided = true;
@@ -204,6 +289,7 @@ bool next_match(FindSearch* search, FindData* out) {
   if (search->window != nullptr) return next_prefetched(search, out);
   if (!search->prefetch_decided && start_prefetch_if_large(search))
     return next_prefetched(search, out);
+  if (search->detail == FIND_FULL) return next_from_run(search, out);
   while (const struct dirent64* entry = next_raw_entry(search)) {
     const char* name = entry->d_name;
     if (entry->d_ino == 0 || is_dot_name(name)) continue;
@@ -237,6 +323,7 @@ FindSearch* new_search(FindDetail detail) {
   search->content = nullptr;
   search->content_at = NO_CONTENT;
   search->buffer = nullptr;
+  search->run = nullptr;
   return search;
 }
 
@@ -322,6 +409,7 @@ void release_search(FindSearch* search) {
   std::free(search->replay);
   std::free(search->read_ahead_key);
   std::free(search->buffer);
+  std::free(search->run);
   delete search;
 }
 
