@@ -243,6 +243,11 @@ bool fill_run(FindSearch* search) {
   return run->count > 0;
 }
 
+// True while the run holds entries not handed out yet.
+bool run_pending(const FindSearch* search) {
+  return search->run != nullptr && search->run->next < search->run->count;
+}
+
 // The next entry of the run, with the outcome that fill_entry gives for it: an entry gone since
 // the folder was read is left out, one that could not be examined keeps its name and type.
 bool next_from_run(FindSearch* search, FindData* out) {
@@ -286,6 +291,9 @@ bool next_match(FindSearch* search, FindData* out) {
     --search->dots_left;
     if (name_matches(search->pattern, name) && fill_dot_entry(search, name, out)) return true;
   }
+  // Entries of a run come before any read of the folder that follows them: a search read
+  // ahead may stop inside a run, and its taker may then start a status window.
+  if (run_pending(search)) return next_from_run(search, out);
   if (search->window != nullptr) return next_prefetched(search, out);
   if (!search->prefetch_decided && start_prefetch_if_large(search))
     return next_prefetched(search, out);
