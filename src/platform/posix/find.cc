@@ -269,6 +269,22 @@ bool next_from_run(FindSearch* search, FindData* out) {
   }
 }
 
+// The next entry of the run when it is ready to be handed out as it stands, the way most
+// entries of a serial search go: false where next_match decides (no entry of a run waiting,
+// the replay not used up, a failed query).
+inline bool take_ready_entry(FindSearch* search, FindData* out) {
+  StatusRun* run = search->run;
+  if (run == nullptr || run->next == run->count || search->replay_next < search->replay_count)
+    return false;
+  const StatusRecord& record = run->records[run->next];
+  if (record.error != 0) return false;
+  ++run->next;
+  search->content_at = NO_CONTENT;
+  copy_buffered_name(search, out, record.entry->d_name, record.length);
+  put_status_facts(record.facts, out);
+  return true;
+}
+
 // A search for every status runs its queries ahead when the folder's first piece is large.
 bool start_prefetch_if_large(FindSearch* search) {
   search->prefetch_decided = true;
@@ -406,7 +422,7 @@ FindSearch* open_folder_search(const char* folder, const char* name, FindDetail 
 }
 
 bool next_search_entry(FindSearch* search, FindData* out) {
-  return next_match(search, out);
+  return take_ready_entry(search, out) || next_match(search, out);
 }
 
 void release_search(FindSearch* search) {
@@ -456,7 +472,7 @@ bool find_next(FindSearch* search, FindData* out) {
     set_last_error(ERROR_INVALID_HANDLE);
     return false;
   }
-  if (next_match(search, out)) return true;
+  if (take_ready_entry(search, out) || next_match(search, out)) return true;
   set_last_error(search->read_error != 0 ? error_from_errno(search->read_error)
                                          : ERROR_NO_MORE_FILES);
   search->read_error = 0;
