@@ -337,6 +337,46 @@ TEST(Recursion, UnreadableFolderIsReportedUnderTheErrorSwitch) {
   }
 }
 
+// A folder that can be read but not searched gives its entries no status: they are listed by
+// their names and types (a folder still selects as one, a dot name is still hidden), and what is
+// below them cannot be entered. Run as an unprivileged user, for whom the mode bits count.
+TEST(Recursion, EntriesOfAFolderThatCannotBeSearchedKeepTheirNamesAndTypes) {
+  Fixture fx;
+  fx.file("shut/f", "");
+  fx.file("shut/.h", "");
+  fx.file("shut/sub/inner", "");
+  fx.chmod("shut", 0644);
+  E2E_CHECK_FIXTURE(fx);
+  RunOptions opts;
+  std::vector<std::string> prefix;
+  if (!permissions_enforced()) {
+    opts.program = "/usr/bin/setpriv";
+    if (access(opts.program.c_str(), X_OK) != 0) E2E_SKIP("no setpriv to drop root");
+    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", molquen_binary()};
+    ASSERT_EQ(::chmod((fx.root() + "/..").c_str(), 0755), 0);
+  }
+  // The names of the rows of the full listing (whose entries ask for a status): by default the
+  // dot name is hidden; a selection of attributes shows it as a file.
+  struct Run {
+    std::vector<std::string> selection;
+    std::vector<std::string> names;
+  };
+  const Run runs[] = {
+      {{}, {".", "..", "f", "sub"}}, {{"/A:D"}, {".", "..", "sub"}}, {{"/A:-D"}, {".h", "f"}}};
+  for (const Run& run : runs) {
+    std::vector<std::string> args = prefix;
+    for (const char* arg : {"/S", "/O:N"}) args.push_back(arg);
+    args.insert(args.end(), run.selection.begin(), run.selection.end());
+    args.push_back(fx.winpath("shut"));
+    RunResult r = fx.run(args, opts);
+    ASSERT_EQ(r.status, 0) << r;
+    std::vector<std::string> names;
+    for (const std::string& line : lines(r.out))
+      if (line.size() > 2 && line[2] == '/') names.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_EQ(names, run.names) << r;
+  }
+}
+
 // A chain of folders deeper than the process may open files: no folder stays open while its
 // subfolders are walked, in either schedule.
 TEST(Recursion, DeepChainNeedsNoOpenFolderPerLevel) {
