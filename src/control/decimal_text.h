@@ -24,3 +24,27 @@ inline size_t write_decimal(char* out, uint64_t value, int digits = 1) {
   out[n] = '\0';
   return static_cast<size_t>(n);
 }
+
+// Writes the decimal digits of `value` into the bytes that end just before `end` (at most 20,
+// no terminator), two at a time; returns the first digit's place.
+inline char* lay_decimal_before(char* end, uint64_t value) {
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (value >= 100) {
+    uint64_t pair = value % 100;
+    value /= 100;
+    end -= 2;
+    end[0] = PAIRS[2 * pair];
+    end[1] = PAIRS[2 * pair + 1];
+  }
+  if (value >= 10) {
+    end -= 2;
+    end[0] = PAIRS[2 * value];
+    end[1] = PAIRS[2 * value + 1];
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+  return end;
+}

@@ -227,19 +227,29 @@ bool walk_folder_for_totals(const ChildSource& source, const FindData& entry, ui
   return walked;
 }
 
-void walk_subfolders(const ChildSource& source, uint32_t depth) {
+void walk_subfolders(const ChildSource& source, uint32_t depth, const EntryList* scanned) {
   if (!recursion_applies(depth)) return;
   ChildBuffers* c = new_child_buffers();
-  EntryList entries = {nullptr, 0, 0};
-  read_subfolders(source, c->child_path, may_enter, &entries);
+  EntryList read = {nullptr, 0, 0};
+  if (scanned == nullptr) read_subfolders(source, c->child_path, may_enter, &read);
+  const EntryList& entries = scanned ? *scanned : read;
   FindAnnouncement* coming = announce_subfolders(c, source, entries);
   for (uint32_t i = 0; i < entries.count; ++i) {
     enter_subfolder(c, source, entries.items[i], depth);
     trace_recursed_next(entries, i);
   }
   find_announce_end(coming);
-  release_entry_list(&entries);
+  release_entry_list(&read);
   counted_free(c);
+}
+
+bool subfolders_from_scan(const ChildSource& source, uint32_t depth) {
+  return recursion_applies(depth) && !source.ftp && !g_settings.trace &&
+         !g_settings.folder_totals_needed && searches_every_entry(source);
+}
+
+void note_subfolder(EntryList* list, const FindData& entry) {
+  if (may_enter(entry)) add_entry(list, entry);
 }
 
 bool searches_every_entry(const ChildSource& source) {
@@ -290,6 +300,7 @@ bool cursor_next(EntryCursor* cursor, FindData* out) {
   if (cursor->ftp.find) return next_ftp_entry(&cursor->ftp, out, true);
   if (cursor->search) {
     if (find_next(cursor->search, out)) return true;
+    cursor->read_whole = last_error() == ERROR_NO_MORE_FILES;
     find_close(cursor->search);
     cursor->search = nullptr;
     return false;

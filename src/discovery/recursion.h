@@ -54,8 +54,20 @@ void walk_unmet_subfolders(const ChildSource& source, uint32_t depth, EntryList*
 // leaves out what is not a folder, "." and "..", hidden folders under /ND, what the junction
 // guard denies and paths excluded by a path pattern, and walks the rest at depth + 1, in the
 // order of the search. The subfolder names are read before the first child is walked, so that
-// no folder stays open while its children are walked.
-void walk_subfolders(const ChildSource& source, uint32_t depth);
+// no folder stays open while its children are walked. `scanned`, when given, holds the
+// subfolders that the walk's own scan met (note_subfolder): the folder is not searched again.
+void walk_subfolders(const ChildSource& source, uint32_t depth, const EntryList* scanned = nullptr);
+
+// True when the normal schedule can take its subfolders from the walk's own scan instead of a
+// second search: recursion applies at `depth`, the walk's search returns every entry of a local
+// folder (searches_every_entry), and neither traces (which follow the second search) nor
+// folder totals (which have their own schedule) are on. The scan's entries carry the folder,
+// hidden and link bits that the second search would give them.
+bool subfolders_from_scan(const ChildSource& source, uint32_t depth);
+
+// Adds `entry` to `list` when the normal schedule may enter it (a folder other than "." and
+// "..", not a hidden one under /ND); the guard and the exclusions are tried when it is walked.
+void note_subfolder(EntryList* list, const FindData& entry);
 
 // The entries of a directory search, read from the open search or, once held, from memory.
 struct EntryCursor {
@@ -63,6 +75,10 @@ struct EntryCursor {
   EntryList held;
   uint32_t next_held;
   FtpSearch ftp;  // an FTP walk's search instead, with the same rules
+  // The list that the scan notes the subfolders in (note_subfolder), or nullptr; set when the
+  // search ended at its last entry, not at a failed read.
+  EntryList* subfolders;
+  bool read_whole;
 };
 // Fills `out` with the next entry; false at the end. The search is closed at its end.
 bool cursor_next(EntryCursor* cursor, FindData* out);

@@ -173,8 +173,10 @@ bool select_entry(const FindData* entry, uint64_t size, uint32_t folder_count,
     if (g_settings.trace) std::printf("%5u>Not OK. It's a . or ..\n", TRACE_DOTS);
     return false;
   }
-  if (!range_test(g_settings.size_ranges, static_cast<int64_t>(size))) return false;
-  if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+  // Most listings have no ranges: their lists are not walked then.
+  if (g_settings.size_ranges && !range_test(g_settings.size_ranges, static_cast<int64_t>(size)))
+    return false;
+  if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) && g_settings.folder_count_ranges &&
       !range_test(g_settings.folder_count_ranges, folder_count))
     return false;
   if (!dates_pass(entry)) return false;

@@ -250,7 +250,7 @@ ChildSource child_source(const WalkBuffers* b, const NamePatterns& names, bool f
           ftp};
 }
 
-void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const NamePatterns& names,
+void scan_entries(EntryCursor* cursor, FindData* data, WalkBuffers* b, const NamePatterns& names,
                   const char* annotation, uint32_t depth, FindDetail detail, EntryList* met,
                   WalkTotals* totals);
 
@@ -294,7 +294,7 @@ WalkTotals walk_ftp_argument(WalkBuffers* b, const char* path, const char* annot
   bounded_format(b->search_path, PATH_BUFFER, "%s", b->search_text);
   split_ftp_search_path(b);
   NamePatterns names = {nullptr, nullptr, nullptr};
-  EntryCursor cursor = {nullptr, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}};
+  EntryCursor cursor = {nullptr, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}, nullptr, false};
   FindData* data = &b->data;
   bool logon_failed = false;
   bool found = open_ftp_search(b->search_path, &cursor.ftp, data, &logon_failed);
@@ -303,7 +303,7 @@ WalkTotals walk_ftp_argument(WalkBuffers* b, const char* path, const char* annot
   EntryList met = {nullptr, 0, 0};
   EntryList* track = searches_every_entry(source) ? nullptr : &met;
   if (found)
-    scan_entries(cursor, data, b, names, annotation, depth, FIND_FULL, track, &totals);
+    scan_entries(&cursor, data, b, names, annotation, depth, FIND_FULL, track, &totals);
   else
     report_ftp_failure(b->search_path);
   if (!g_settings.folder_totals_needed)
@@ -339,11 +339,12 @@ void walk_for_totals(EntryCursor* cursor, const ChildSource& source, uint32_t de
   totals->count += child.count;
 }
 
-// Counts, selects and emits the entries of an open search.
-void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const NamePatterns& names,
+// Counts, selects and emits the entries of an open search, and notes the subfolders in the
+// cursor's list when it has one.
+void scan_entries(EntryCursor* cursor, FindData* data, WalkBuffers* b, const NamePatterns& names,
                   const char* annotation, uint32_t depth, FindDetail detail, EntryList* met,
                   WalkTotals* totals) {
-  bool ftp = cursor.ftp.find != nullptr;
+  bool ftp = cursor->ftp.find != nullptr;
   const char* display_drive = g_settings.path_display == 1 ? "" : b->parts.drive;
   const char* display_folder = g_settings.path_display == 1 ? "" : b->parts.folder;
   // An FTP folder is shown without its scheme and credentials.
@@ -361,6 +362,7 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
   size_t display_folder_length = std::strlen(display_folder);
   // The first entry came in `data`; the cursor writes each later one straight into the entry,
   // whose other fields are cleared around it.
+  RowPlan plan = current_row_plan();
   WalkEntry entry;
   copy_find_data(&entry.data, *data);
   const FindData* found = &entry.data;
@@ -369,8 +371,10 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
     entry.ftp = ftp;
     entry.names_only = detail == FIND_NAMES_ONLY;
     entry.size = found->size;
-    entry.ahead = take_content_ahead(cursor.search);
-    walk_for_totals(&cursor, source, depth, &entry, met, totals);
+    entry.ahead = take_content_ahead(cursor->search);
+    if (cursor->subfolders && (found->attributes & FILE_ATTRIBUTE_DIRECTORY))
+      note_subfolder(cursor->subfolders, *found);
+    walk_for_totals(cursor, source, depth, &entry, met, totals);
     if (!(g_settings.hide_dot_entries == 1 && is_dot_entry(found->name))) ++totals->count;
     totals->bytes += entry.size;
     bool listed = depth >= static_cast<uint32_t>(g_settings.recursion_start) &&
@@ -386,19 +390,20 @@ void scan_entries(EntryCursor cursor, FindData* data, WalkBuffers* b, const Name
       entry.display_drive_length = display_drive_length;
       entry.display_folder_length = display_folder_length;
       entry.annotation = annotation;
+      entry.plan = &plan;
       if (examine_entry(&entry)) {
         emit_entry_row(&entry);
         emit_entry_streams(&entry);
       }
     }
     release_entry(&entry);
-    bool more = cursor_next(&cursor, &entry.data);
+    bool more = cursor_next(cursor, &entry.data);
     if (g_settings.trace)
       std::printf("%5u>Got next name? FindNextFile=%08lX(%s)\n", TRACE_NEXT,
                   more ? 1ul : 0xFFFFFFFFul, more ? found->name : "n/a");
     if (!more) break;
   }
-  cursor_close(&cursor);
+  cursor_close(cursor);
 }
 
 // The text of a path argument to search: its alias applied and, at the top level, its dot runs
@@ -491,20 +496,28 @@ WalkTotals walk_argument(const char* path, const char* annotation, uint32_t dept
   ChildSource source = child_source(b, names, false);
   EntryList met = {nullptr, 0, 0};
   EntryList* track = searches_every_entry(source) ? nullptr : &met;
+  // The scan notes the subfolders as it meets them, so that the folder is read once; a scan
+  // that did not read its search to the end leaves them to a search of their own.
+  EntryList scanned = {nullptr, 0, 0};
+  bool from_scan = false;
   if (!search) {
     if (g_settings.recursion_depth == 0)
       report_not_found(b->search_path);
     else
       report_unsearchable(b->search_path);
   } else {
-    EntryCursor cursor = {search, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}};
-    scan_entries(cursor, data, b, names, annotation, depth, detail, track, &totals);
+    EntryCursor cursor = {search, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}, nullptr, false};
+    from_scan = subfolders_from_scan(source, depth);
+    cursor.subfolders = from_scan ? &scanned : nullptr;
+    scan_entries(&cursor, data, b, names, annotation, depth, detail, track, &totals);
+    from_scan = from_scan && cursor.read_whole;
   }
   if (timed) run_timer(TIMER_GATHER, TIMER_STOP);
   if (!g_settings.folder_totals_needed)
-    walk_subfolders(source, depth);
+    walk_subfolders(source, depth, from_scan ? &scanned : nullptr);
   else
     walk_unmet_subfolders(source, depth, &met, &totals);
+  release_entry_list(&scanned);
   release_entry_list(&met);
   reset_descriptions();
   counted_free(b);
@@ -548,9 +561,10 @@ WalkTotals walk_folder_entry(const char* folder, const char* name) {
   // found nothing either.
   if (!search && last_error() != ERROR_FILE_NOT_FOUND)
     report_not_found(b->search_path);
-  else if (search)
-    scan_entries(EntryCursor{search, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}}, data, b,
-                 names, nullptr, 0, FIND_FULL, nullptr, &totals);
+  else if (search) {
+    EntryCursor cursor = {search, {nullptr, 0, 0}, 0, {nullptr, nullptr, nullptr}, nullptr, false};
+    scan_entries(&cursor, data, b, names, nullptr, 0, FIND_FULL, nullptr, &totals);
+  }
   counted_free(b);
   return totals;
 }

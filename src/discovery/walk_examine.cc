@@ -60,7 +60,7 @@ void check_ahead(WalkEntry* entry, bool row_opened) {
 bool examine_entry(WalkEntry* entry) {
   // An FTP entry is never opened, and it has no facts for the link filter either.
   if (entry->ftp || !g_settings.examination_needed) {
-    check_ahead(entry, false);
+    if (entry->ahead) check_ahead(entry, false);
     return passes_link_filter(entry);
   }
   if (entry->ahead && entry->ahead->has_digests && open_only_for_digests()) {

@@ -214,6 +214,15 @@ bool names_shown_as_they_are() {
          !listing_on_terminal();
 }
 
+// True when a column of its own option is on: the compression and fragment columns before the
+// attributes, and those between the attributes and the names.
+bool extra_columns_on() {
+  return g_settings.compression_display == 1 || g_settings.compression_display == 2 ||
+         g_settings.fragment_display != 0 || any_checksum_wanted() || g_settings.show_links != 0 ||
+         g_settings.color_display != 0 || g_settings.show_owner || g_settings.show_unique_id ||
+         g_settings.version_types || g_settings.show_descriptions || g_settings.show_folder_counts;
+}
+
 // The path and the name copied straight from the entry into the open row; false where the row
 // cannot take them so (direct mode, the row's limit, a path or name past its bound).
 bool copy_names_into_row(const WalkEntry* entry) {
@@ -221,13 +230,11 @@ bool copy_names_into_row(const WalkEntry* entry) {
   size_t folder = entry->display_folder_length;
   size_t name = entry->name_length;
   if (drive + folder > MAX_PATH_CHARS || name > MAX_NAME_CHARS) return false;
-  char* room = row_text_room(drive + folder + name);
+  char* room = take_row_path_and_name(drive + folder, entry->data.name, name);
   if (!room) return false;
   // The path is empty where paths are not shown: no copies for it then.
   if (drive) std::memcpy(room, entry->display_drive, drive);
   if (folder) std::memcpy(room + drive, entry->display_folder, folder);
-  std::memcpy(room + drive + folder, entry->data.name, name);
-  add_row_path_and_name(drive + folder, name);
   return true;
 }
 
@@ -273,23 +280,11 @@ void shown_path_and_name(const WalkEntry* entry, char* path, char* name) {
   apply_name_case(name);
 }
 
-// The columns of a row, in the order they appear in its text.
-void emit_entry_row(WalkEntry* entry) {
-  if (g_settings.show_descriptions) prefetch_description(entry->data.name);
-  begin_row();
-  uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
-  if (g_settings.show_times && !entry->names_only && !wide_cells_need_no_times())
-    render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
-  store_raw_facts(entry);
-  count_in_totals(entry);
-  if (!entry->names_only)
-    emit_size_column(&entry->handle, SIZE, entry->size, entry->data.attributes,
-                     &g_listing_totals.bytes);
-  else if (entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY)
-    emit_text(DIRECTORY_MARK, "", 0);
-  emit_compression(entry);
-  if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
-  emit_attribute_column(entry->data.attributes);
+namespace {
+
+// The columns of their own options that stand between the attributes and the end of the
+// examination: they read the open file.
+void emit_examined_columns(const WalkEntry* entry, uint16_t color) {
   if (any_checksum_wanted())
     emit_checksum_columns(&entry->handle, entry->full_path, &entry->data,
                           entry->ahead && entry->ahead->has_digests ? entry->ahead : nullptr);
@@ -297,8 +292,10 @@ void emit_entry_row(WalkEntry* entry) {
   emit_color_code_column(color);
   emit_owner(entry);
   emit_unique_id(entry);
-  // The file is not needed after its unique ID: the version and description read by name.
-  finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
+}
+
+// The columns of their own options after the examination, before the names: they read by name.
+void emit_named_columns(const WalkEntry* entry) {
   version_column(entry->ftp ? nullptr : entry->full_path,
                  entry->ahead && entry->ahead->has_version ? &entry->ahead->version : nullptr);
   if (g_settings.show_descriptions) {
@@ -312,14 +309,57 @@ void emit_entry_row(WalkEntry* entry) {
     emit_field(DESCRIPTION, "%-*s", 40, description);
   }
   emit_folder_count(entry);
-  if (!names_shown_as_they_are() || !copy_names_into_row(entry)) {
+}
+
+}  // namespace
+
+RowPlan current_row_plan() {
+  const char* letters = g_settings.attribute_letters;
+  return {g_settings.show_times && !wide_cells_need_no_times(),
+          extra_columns_on(),
+          letters != nullptr && *letters != '\0',
+          plain_size_digits(),
+          names_shown_as_they_are(),
+          g_settings.show_junction_targets != 0};
+}
+
+// The columns of a row, in the order they appear in its text.
+void emit_entry_row(WalkEntry* entry) {
+  RowPlan own;
+  const RowPlan& plan = entry->plan ? *entry->plan : (own = current_row_plan());
+  bool extra = plan.extra_columns;
+  if (extra && g_settings.show_descriptions) prefetch_description(entry->data.name);
+  begin_row();
+  uint16_t color = begin_entry_color(entry->data.attributes, entry->data.name);
+  if (plan.times && !entry->names_only)
+    render_time_fields(entry->data.access_time, entry->data.creation_time, entry->data.write_time);
+  store_raw_facts(entry);
+  count_in_totals(entry);
+  if (!entry->names_only) {
+    // A file's plain size goes the short way, under the form that the plan found once.
+    bool plain = plan.plain_size_digits > 0 && !(entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!plain || !emit_plain_size(entry->size, plan.plain_size_digits, &g_listing_totals.bytes))
+      emit_size_column(&entry->handle, SIZE, entry->size, entry->data.attributes,
+                       &g_listing_totals.bytes);
+  } else if (entry->data.attributes & FILE_ATTRIBUTE_DIRECTORY)
+    emit_text(DIRECTORY_MARK, "", 0);
+  if (extra) {
+    emit_compression(entry);
+    if (g_settings.fragment_display != 0) read_fragments(&entry->handle);
+  }
+  if (plan.attribute_column) emit_attribute_column(entry->data.attributes);
+  if (extra) emit_examined_columns(entry, color);
+  // The file is not needed after its unique ID: the version and description read by name.
+  finish_examination(&entry->handle, entry->full_path, &entry->handle_times);
+  if (extra) emit_named_columns(entry);
+  if (!plan.names_as_they_are || !copy_names_into_row(entry)) {
     ShownNames shown;
     prepare_shown_names(entry, &shown);
     emit_name_width(shown);
     emit_hex_name_column(shown);
     emit_path_and_name(entry, &shown);
   }
-  emit_junction_column(entry);
+  if (plan.junction_column) emit_junction_column(entry);
   reset_color();
   end_row();
 }

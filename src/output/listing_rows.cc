@@ -90,6 +90,15 @@ size_t g_arena_total = 0;
 // A row before its first emission: zero facts, copied into each new row.
 constexpr ListingRow FRESH_ROW = {};
 
+// The spans of a row before its first emission: every slot empty.
+struct EmptySpans {
+  FieldSpan spans[SLOT_COUNT];
+  constexpr EmptySpans() : spans() {
+    for (FieldSpan& span : spans) span = EMPTY_FIELD;
+  }
+};
+constexpr EmptySpans EMPTY_SPANS;
+
 // The position of a slot's span, given to the slot when a row first fills it. The open row
 // holds the positions in use when it opened, emptied; a position given later starts empty.
 uint8_t slot_position(int slot) {
@@ -140,8 +149,15 @@ ListingRow* open_row() {
   row->text = g_scratch;
   row->text[0] = '\0';
   row->capacity = g_scratch_capacity;
-  // Only the positions in use are ever read: a slot without one reads as empty.
-  std::fill_n(g_scratch_spans, g_positions_used, EMPTY_FIELD);
+  // Only the positions in use are ever read (a slot without one reads as empty): they are
+  // cleared in one move of fixed length, shorter than a loop over those in use; the first
+  // sixteen hold the slots of most listings.
+  constexpr size_t FEW = 16;
+  static_assert(FEW <= SLOT_COUNT, "the short move stays inside the spans");
+  if (g_positions_used <= FEW)
+    std::memcpy(g_scratch_spans, EMPTY_SPANS.spans, FEW * sizeof(FieldSpan));
+  else
+    std::memcpy(g_scratch_spans, EMPTY_SPANS.spans, sizeof g_scratch_spans);
   row->spans = g_scratch_spans;
   row->span_count = SLOT_COUNT;
   row->sequence = g_row_count;
@@ -318,11 +334,17 @@ int append_text(ListingRow* row, const char* format, va_list args) {
   }
 }
 
-// Extension of a name: from the last "." after the last separator, dot included.
+// Extension of a name: from the last "." after the last separator, dot included. Letters and
+// digits, which stand above '/', are passed with one comparison and the backslash's.
 int extension_length(const char* name, int length) {
-  for (int i = length - 1; i >= 0; --i) {
-    if (name[i] == '.') return length - i;
-    if (name[i] == '\\' || name[i] == '/') break;
+  for (const char* p = name + length; p != name;) {
+    auto c = static_cast<unsigned char>(*--p);
+    if (c > '/') {
+      if (c == '\\') break;
+      continue;
+    }
+    if (c == '.') return static_cast<int>(name + length - p);
+    if (c == '/') break;
   }
   return 0;
 }
@@ -585,22 +607,38 @@ void add_row_text(int slot, size_t length) {
   row->write_pos += static_cast<uint32_t>(length);
 }
 
-void add_row_path_and_name(size_t path_length, size_t name_length) {
+char* take_row_text(int slot, size_t length, size_t room) {
+  ListingRow* row = g_open_row;
+  if (g_direct || g_suppressed || row == nullptr) return nullptr;
+  size_t needed = row->write_pos + room;
+  if (needed > MAX_ROW_TEXT + 1) return nullptr;
+  grow_text(row, static_cast<uint32_t>(needed));
+  uint32_t start = row->write_pos;
+  record_plain_slot(row, slot, start, static_cast<int>(length));
+  row->write_pos += static_cast<uint32_t>(length);
+  return row->text + start;
+}
+
+char* take_row_path_and_name(size_t path_length, const char* name, size_t name_length) {
+  char* room = row_text_room(path_length + name_length);
+  if (room == nullptr) return nullptr;
+  std::memcpy(room + path_length, name, name_length);
   // The spans that record_slot gives the path and then the name, the name right after the path.
   ListingRow* row = g_open_row;
   uint32_t start = row->write_pos;
   auto name_start = static_cast<uint32_t>(start + path_length);
-  auto name = static_cast<int>(name_length);
+  auto length = static_cast<int>(name_length);
   int bound = MAX_PATH_CHARS - static_cast<int>(path_length + name_length);
   row->spans[slot_position(PATH)] = {static_cast<uint16_t>(start),
                                      static_cast<int16_t>(MAX_PATH_CHARS)};
   row->spans[slot_position(NAME)] = {static_cast<uint16_t>(name_start),
                                      static_cast<int16_t>(bound < -32768 ? -32768 : bound)};
-  int ext = extension_length(row->text + name_start, name);
-  row->spans[slot_position(EXTENSION)] = {static_cast<uint16_t>(name_start + (name - ext)),
+  int ext = extension_length(name, length);
+  row->spans[slot_position(EXTENSION)] = {static_cast<uint16_t>(name_start + (length - ext)),
                                           static_cast<int16_t>(ext)};
   row->write_pos += static_cast<uint32_t>(path_length + name_length);
   row->text[row->write_pos] = '\0';
+  return room;
 }
 
 FieldSpan* copy_shared_spans(ListingRow* row) {

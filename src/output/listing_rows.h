@@ -157,9 +157,18 @@ char* row_text_room(size_t length);
 // (neither PATH nor NAME), as emit_field(slot, "%s", text) would.
 void add_row_text(int slot, size_t length);
 
-// Records the `path_length + name_length` bytes just written into row_text_room's room as the
-// texts of PATH and NAME, as emit_texts of the two would.
-void add_row_path_and_name(size_t path_length, size_t name_length);
+// Takes the next `length` bytes of the open row as the text of `slot` (neither PATH, NAME nor a
+// time slot), as emit_field(slot, "%s", text) records it, with room for `room` >= length + 1
+// bytes there: the caller writes the text and its terminator, and may write up to `room`
+// bytes (those past the terminator are not part of the row). nullptr, with nothing taken, where
+// row_text_room gives none.
+char* take_row_text(int slot, size_t length, size_t room);
+
+// Takes the next `path_length + name_length` bytes of the open row as the texts of PATH and
+// NAME, as emit_texts of the two records them: the name (`name_length` bytes of `name`) is
+// copied in with the terminator, and the caller writes the path's bytes where the returned
+// pointer shows. nullptr, with nothing taken, where row_text_room gives no room.
+char* take_row_path_and_name(size_t path_length, const char* name, size_t name_length);
 
 // The open row, or nullptr (always nullptr in direct mode).
 ListingRow* current_row();

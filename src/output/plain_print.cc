@@ -82,6 +82,14 @@ bool row_color_form(const RowColors& colors, const ListingRow& row, char* form, 
 // coloured listing with its colour's ANSI form before and the default's after, as print_row
 // writes them. The bytes taken, or 0 when they do not fit or the writer prints the row.
 size_t copy_line(const RowColors& colors, const ListingRow& row, char* out, size_t room) {
+  if (!colors.on) {
+    // A plain listing's line is the row's text and the line end: one copy.
+    size_t length = row_text_length(&row);
+    if (length + 1 > room) return 0;
+    std::memcpy(out, row.text, length);
+    out[length] = '\n';
+    return length + 1;
+  }
   char form[16];
   size_t before;
   if (!row_color_form(colors, row, form, &before)) return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmdline/settings.h"
+#include "control/decimal_text.h"
 #include "output/listing_rows.h"
 #include "output/listing_totals.h"
 #include "output/size_format.h"
@@ -111,32 +112,25 @@ void emit_column_text(int target, const char* text, size_t length) {
   emit_field(target, "%*s ", width, text);
 }
 
-// A file's whole size without separators (or within the locale's first digit group), written
-// straight into the open row right-aligned in its column and followed by a blank: the text and
-// slot that the general path gives the usual file row, without its buffers. False where that
-// path is needed: another size form, clusters, a grouped number, no room in the row.
-bool emit_plain_file_size(int target, uint64_t size, uint64_t* total) {
-  if (g_settings.size_format != 0 || g_settings.cluster_size != 0 || !g_settings.show_size)
-    return false;
-  char digits[24];
-  char* first = digits + sizeof digits;
-  uint64_t value = size;
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  auto count = static_cast<size_t>(digits + sizeof digits - first);
-  if (g_settings.thousands_separator && count > locale_ungrouped_digits()) return false;
-  int width = column_width();
-  constexpr int ROOM = 64;
-  if (width < 0 || width >= ROOM) return false;
-  size_t pad = static_cast<size_t>(width) > count ? static_cast<size_t>(width) - count : 0;
-  char* room = row_text_room(pad + count + 1);
+constexpr size_t FIELD_END = 24;  // no plain field is wider
+constexpr size_t MOVED = 32;      // the bytes blanked: the widest field, its blank, terminator
+
+// A file's whole size written straight into the open row right-aligned in its column and
+// followed by a blank: the text and slot that the general path gives the usual file row,
+// without its buffers. The field's room is blanked in one move of fixed length and the digits
+// laid into it from the right (the row's room past the terminator is written but not taken).
+// False for a size of more than `digits` digits or where the row has no room.
+bool lay_plain_size(int target, uint64_t size, size_t digits, uint64_t* total) {
+  size_t count = 1;
+  for (uint64_t rest = size; rest >= 10; rest /= 10) ++count;
+  if (count > digits) return false;
+  auto width = static_cast<size_t>(column_width());
+  size_t field = width > count ? width : count;
+  char* room = take_row_text(target, field + 1, MOVED);
   if (!room) return false;
-  std::memset(room, ' ', pad);
-  std::memcpy(room + pad, first, count);
-  room[pad + count] = ' ';
-  add_row_text(target, pad + count + 1);
+  std::memset(room, ' ', MOVED);
+  lay_decimal_before(room + field, size);
+  room[field + 1] = '\0';
   add_to(total, size);
   if (target != SIZE) return true;
   if (static_cast<int>(count) > g_widest_size) g_widest_size = static_cast<int>(count);
@@ -146,16 +140,32 @@ bool emit_plain_file_size(int target, uint64_t size, uint64_t* total) {
 
 }  // namespace
 
+size_t plain_size_digits() {
+  if (g_settings.size_format != 0 || g_settings.cluster_size != 0 || !g_settings.show_size)
+    return 0;
+  int width = g_column_width != 0 ? g_column_width : chosen_column_width();
+  if (width < 0 || static_cast<size_t>(width) > FIELD_END) return 0;
+  constexpr size_t MOST_DIGITS = 20;  // of a 64-bit number
+  size_t ungrouped = g_settings.thousands_separator ? locale_ungrouped_digits() : MOST_DIGITS;
+  return ungrouped < MOST_DIGITS ? ungrouped : MOST_DIGITS;
+}
+
+bool emit_plain_size(uint64_t size, size_t digits, uint64_t* total) {
+  return lay_plain_size(SIZE, size, digits, total);
+}
+
 void emit_size_column(const ExaminationHandle* handle, int target, uint64_t size,
                       uint32_t attributes, uint64_t* total) {
+  bool folder = attributes != SIZE_NO_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes != SIZE_NO_ATTRIBUTES && !folder) {
+    size_t digits = plain_size_digits();
+    if (digits > 0 && lay_plain_size(target, size, digits, total)) return;
+  }
   SizeText out;  // only the used part of the text is written
   out.text[0] = '\0';
   out.length = 0;
   out.counted = 0;
   out.shown = size;
-  bool folder = attributes != SIZE_NO_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (attributes != SIZE_NO_ATTRIBUTES && !folder && emit_plain_file_size(target, size, total))
-    return;
   if (attributes == SIZE_NO_ATTRIBUTES) {
     add_to(total, size);
   } else if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {

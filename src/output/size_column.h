@@ -2,6 +2,7 @@
 // folder and junction markers, cluster rounding, the running byte totals, and the compression
 // column of /C and /C:P.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ExaminationHandle;
@@ -16,6 +17,16 @@ constexpr uint32_t SIZE_NO_ATTRIBUTES = 0xFFFFFFFF;
 // and stores the size in the open row. `handle` answers the allocated size under /G (may be null).
 void emit_size_column(const ExaminationHandle* handle, int target, uint64_t size,
                       uint32_t attributes, uint64_t* total);
+
+// The most digits that a file's size may have for emit_plain_size under the options as they
+// stand: a whole size without separators, or within the locale's first digit group, in a column
+// no wider than 24; 0 where that form does not apply (another size form, clusters, hidden
+// sizes, a wider column).
+size_t plain_size_digits();
+// The size column of a file (no folder) of `size` bytes, as emit_size_column gives it into
+// SIZE, for a size of at most `digits` (plain_size_digits, not 0) digits. False, with nothing
+// done, for a longer size or where the open row has no room: emit_size_column gives it then.
+bool emit_plain_size(uint64_t size, size_t digits, uint64_t* total);
 
 // The compression column of an entry of `size` bytes whose compressed size is `compressed_size`;
 // `kind` holds the entry's folder and reparse-point bits when the entry is compressed and its

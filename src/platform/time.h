@@ -17,11 +17,12 @@ uint64_t system_time_as_filetime();
 inline uint64_t unix_time_to_filetime(int64_t seconds, uint32_t nanoseconds) {
   constexpr int64_t EPOCH_SECONDS = 11644473600;  // 1601-01-01 to 1970-01-01
   constexpr uint64_t TICKS = 10000000;            // 100-ns units a second
-  if (seconds < -EPOCH_SECONDS) return 0;
-  // From 1601 on the seconds fit unsigned 64 bits; past the ticks' range the largest value.
+  constexpr uint64_t MOST_SECONDS = (UINT64_MAX - TICKS) / TICKS;
+  // The seconds since 1601, taken without sign: a time before 1601 wraps past the ticks' range
+  // too, so that one comparison passes every time in range.
   uint64_t since_1601 = static_cast<uint64_t>(seconds) + EPOCH_SECONDS;
-  if (since_1601 > (UINT64_MAX - TICKS) / TICKS) return UINT64_MAX;
-  return since_1601 * TICKS + nanoseconds / 100;
+  if (since_1601 <= MOST_SECONDS) return since_1601 * TICKS + nanoseconds / 100;
+  return seconds < -EPOCH_SECONDS ? 0 : UINT64_MAX;
 }
 // The Unix time of a FILETIME: whole seconds and the nanoseconds within that second.
 void filetime_to_unix_time(uint64_t filetime, int64_t* seconds, uint32_t* nanoseconds);

@@ -3,6 +3,10 @@
 #pragma once
 #include <sched.h>
 
+#include <string>
+
+#include "harness.h"
+
 namespace e2e {
 
 // Runs `run` pinned to one processor (the child inherits the pinning), then unpins.
@@ -20,6 +24,14 @@ auto on_one_processor(Run run) {
   auto r = run();
   sched_setaffinity(0, sizeof all, &all);
   return r;
+}
+
+// The listing without the free-space lines, which follow the disk between two runs.
+inline std::string without_free_space(const std::string& text) {
+  std::string kept;
+  for (const std::string& line : lines(text))
+    if (line.find("bytes free") == std::string::npos) kept += line + "\n";
+  return kept;
 }
 
 }  // namespace e2e

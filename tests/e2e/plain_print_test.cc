@@ -12,14 +12,6 @@
 namespace e2e {
 namespace {
 
-// The listing without the free-space lines, which follow the disk between two runs.
-std::string without_free_space(const std::string& text) {
-  std::string kept;
-  for (const std::string& line : lines(text))
-    if (line.find("bytes free") == std::string::npos) kept += line + "\n";
-  return kept;
-}
-
 // Enough rows for many batches; a run of long names in the middle, longer than a batch's
 // buffer holds, so that the rows that do not fit are written on their own.
 class PlainPrint : public ::testing::Test {

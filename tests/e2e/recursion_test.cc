@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "one_processor.h"
 
 namespace e2e {
 namespace {
@@ -58,6 +59,10 @@ const E2ECase RECURSION_CASES[] = {
      .tree = three_levels(),
      .args = {"/S", "/S:+1", "/B"},
      .check = listing({"a/f2", "a/aa", "a/aa/f3", "b/f4"})},
+    {.name = "a-selection-of-files-still-enters-every-subfolder",
+     .tree = three_levels(),
+     .args = {"/S", "/B", "/A:-D"},
+     .check = listing({"f1", "a/f2", "a/aa/f3", "b/f4"})},
     {.name = "hidden-folders-are-entered-by-default",
      .tree = with_hidden_folder(),
      .args = {"/S", "/B"},
@@ -221,6 +226,29 @@ const E2ECase RECURSION_CASES[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Recursion, E2ETable, ::testing::ValuesIn(RECURSION_CASES), case_name);
 
+// On one processor nothing is read ahead: the walks with and without the read-ahead list the
+// same rows in the same order, also where a link, a hidden folder or a name pattern decides
+// which subfolders are entered.
+TEST(Recursion, OneProcessorWalksTheTreeTheReadAheadWalks) {
+  Fixture fx;
+  for (const Node& node : three_levels()) add_node(fx, node);
+  for (const Node& node : with_hidden_folder()) add_node(fx, node);
+  add_node(fx, link_node("lnk", "a"));
+  add_node(fx, file_node("b/deep/x.c", ""));
+  add_node(fx, file_node("b/deep/y.h", ""));
+  E2E_CHECK_FIXTURE(fx);
+  const std::vector<std::vector<std::string>> runs = {
+      {"/S", "/O:U"}, {"/S", "/B", "/ND"}, {"/S", "/B", "/NJ"}, {"/S", "/O:U", "*.c"}};
+  for (const std::vector<std::string>& args : runs) {
+    RunResult many = fx.run(args);
+    RunResult one = on_one_processor([&] { return fx.run(args); });
+    ASSERT_EQ(many.status, 0) << many;
+    ASSERT_EQ(one.status, 0) << one;
+    EXPECT_TEXT_EQ(without_free_space(one.out), without_free_space(many.out)) << args[1];
+    EXPECT_EQ(one.err, "") << one;
+  }
+}
+
 // Subfolders come after all entries of their folder, each subtree walked whole before the next.
 TEST(Recursion, SubfoldersFollowTheFolderEntriesDepthFirst) {
   Fixture fx;
@@ -306,6 +334,46 @@ TEST(Recursion, UnreadableFolderIsReportedUnderTheErrorSwitch) {
     if (errors) want.push_back(denied);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << r;
+  }
+}
+
+// A folder that can be read but not searched gives its entries no status: they are listed by
+// their names and types (a folder still selects as one, a dot name is still hidden), and what is
+// below them cannot be entered. Run as an unprivileged user, for whom the mode bits count.
+TEST(Recursion, EntriesOfAFolderThatCannotBeSearchedKeepTheirNamesAndTypes) {
+  Fixture fx;
+  fx.file("shut/f", "");
+  fx.file("shut/.h", "");
+  fx.file("shut/sub/inner", "");
+  fx.chmod("shut", 0644);
+  E2E_CHECK_FIXTURE(fx);
+  RunOptions opts;
+  std::vector<std::string> prefix;
+  if (!permissions_enforced()) {
+    opts.program = "/usr/bin/setpriv";
+    if (access(opts.program.c_str(), X_OK) != 0) E2E_SKIP("no setpriv to drop root");
+    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", molquen_binary()};
+    ASSERT_EQ(::chmod((fx.root() + "/..").c_str(), 0755), 0);
+  }
+  // The names of the rows of the full listing (whose entries ask for a status): by default the
+  // dot name is hidden; a selection of attributes shows it as a file.
+  struct Run {
+    std::vector<std::string> selection;
+    std::vector<std::string> names;
+  };
+  const Run runs[] = {
+      {{}, {".", "..", "f", "sub"}}, {{"/A:D"}, {".", "..", "sub"}}, {{"/A:-D"}, {".h", "f"}}};
+  for (const Run& run : runs) {
+    std::vector<std::string> args = prefix;
+    for (const char* arg : {"/S", "/O:N"}) args.push_back(arg);
+    args.insert(args.end(), run.selection.begin(), run.selection.end());
+    args.push_back(fx.winpath("shut"));
+    RunResult r = fx.run(args, opts);
+    ASSERT_EQ(r.status, 0) << r;
+    std::vector<std::string> names;
+    for (const std::string& line : lines(r.out))
+      if (line.size() > 2 && line[2] == '/') names.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_EQ(names, run.names) << r;
   }
 }
 

@@ -206,12 +206,26 @@ TEST_F(ListingRows, TextsInPlaceOrTogetherMakeTheRowOfSeparateEmissions) {
   const SlotText names[] = {{SHORT_NAME, "", 0}, {PATH, "C:\\d.x\\", 7}, {NAME, "a.txt", 5}};
   for (size_t lead : {size_t{0}, size_t{MAX_ROW_TEXT - 12}, size_t{MAX_ROW_TEXT - 3}}) {
     std::string before(lead, 'x');
-    for (int way = 0; way < 2; ++way) {
+    for (int way = 0; way < 3; ++way) {
       emit_field(NO_SLOT, "%s", before.c_str());
       if (way == 0) {
         if (char* room = row_text_room(sizeof size - 1)) {
           std::memcpy(room, size, sizeof size - 1);
           add_row_text(SIZE, sizeof size - 1);
+        } else {
+          emit_field(SIZE, "%s", size);
+        }
+        emit_texts(names, 3);
+        end_row();
+      } else if (way == 2) {
+        // Taken with more room than the text: the bytes written past its terminator are not
+        // part of the row.
+        constexpr size_t ROOM = 32;
+        char padded[ROOM];
+        std::memset(padded, '#', ROOM);
+        std::memcpy(padded, size, sizeof size);
+        if (char* room = take_row_text(SIZE, sizeof size - 1, ROOM)) {
+          std::memcpy(room, padded, ROOM);
         } else {
           emit_field(SIZE, "%s", size);
         }
@@ -223,14 +237,17 @@ TEST_F(ListingRows, TextsInPlaceOrTogetherMakeTheRowOfSeparateEmissions) {
         emit_field(NO_SLOT, "\n");
       }
     }
-    ASSERT_EQ(listing_row_count(), 2u);
-    const ListingRow* together = &listing_rows()[0];
+    ASSERT_EQ(listing_row_count(), 3u);
     const ListingRow* parts = &listing_rows()[1];
-    EXPECT_EQ(std::string(together->text), std::string(parts->text)) << lead;
-    for (int s : {SIZE, SHORT_NAME, PATH, NAME, EXTENSION}) {
-      EXPECT_EQ(slot_offset(together, s), slot_offset(parts, s)) << lead << " slot " << s;
-      EXPECT_EQ(slot_length(together, s), slot_length(parts, s)) << lead << " slot " << s;
+    for (uint32_t way : {0u, 2u}) {
+      const ListingRow* together = &listing_rows()[way];
+      EXPECT_EQ(std::string(together->text), std::string(parts->text)) << lead << " way " << way;
+      for (int s : {SIZE, SHORT_NAME, PATH, NAME, EXTENSION}) {
+        EXPECT_EQ(slot_offset(together, s), slot_offset(parts, s)) << lead << " slot " << s;
+        EXPECT_EQ(slot_length(together, s), slot_length(parts, s)) << lead << " slot " << s;
+      }
     }
+    const ListingRow* together = &listing_rows()[0];
     if (lead == 0) {
       EXPECT_STREQ(together->text, "  1,536 C:\\d.x\\a.txt");
       EXPECT_EQ(slot(together, EXTENSION), ".txt");
@@ -239,8 +256,10 @@ TEST_F(ListingRows, TextsInPlaceOrTogetherMakeTheRowOfSeparateEmissions) {
   }
   // Without an open collected row there is no room to write into.
   EXPECT_EQ(row_text_room(4), nullptr);
+  EXPECT_EQ(take_row_text(SIZE, 4, 8), nullptr);
   set_direct_mode(true);
   EXPECT_EQ(row_text_room(4), nullptr);
+  EXPECT_EQ(take_row_text(SIZE, 4, 8), nullptr);
   set_direct_mode(false);
 }
 
@@ -263,10 +282,9 @@ TEST_F(ListingRows, PathAndNameInPlaceMatchTheirEmissions) {
     for (int way = 0; way < 2; ++way) {
       emit_field(SIZE, "%s", "  12 ");
       if (way == 0) {
-        char* room = row_text_room(path.size() + name.size());
+        char* room = take_row_path_and_name(path.size(), name.data(), name.size());
         ASSERT_NE(room, nullptr);
-        std::memcpy(room, (path + name).data(), path.size() + name.size());
-        add_row_path_and_name(path.size(), name.size());
+        std::memcpy(room, path.data(), path.size());
       } else {
         emit_field(PATH, "%s", c.path);
         emit_field(NAME, "%s", c.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -166,7 +167,7 @@ TEST_F(SizeColumnTest, ClusterSizesRoundFilesUp) {
 TEST_F(SizeColumnTest, PlainSizesInPlaceMatchTheFormatter) {
   const uint64_t sizes[] = {0, 7, 999, 1000, 123456, 1234567890123ull, UINT64_MAX};
   for (bool separators : {false, true}) {
-    for (int width : {0, 3}) {
+    for (int width : {0, 3, 24, 30}) {
       reset_size_column();
       g_settings.thousands_separator = separators;
       g_settings.size_width = width;
@@ -192,6 +193,46 @@ TEST_F(SizeColumnTest, PlainSizesInPlaceMatchTheFormatter) {
       EXPECT_EQ(widest_size_text(), widest) << "separators " << separators << " width " << width;
     }
   }
+}
+
+// The walk takes the plain form once per folder: it applies to whole sizes in a column of at
+// most 24, and a size with more digits than the form allows is left to the formatter, with
+// nothing written or counted.
+TEST_F(SizeColumnTest, PlainFormAppliesToWholeSizesInANarrowColumnOnly) {
+  struct Case {
+    int format;
+    int64_t cluster;
+    bool shown;
+    int width;
+    size_t digits;
+  };
+  const Case cases[] = {{0, 0, true, 0, 20},   {SIZE_ABBREVIATED, 0, true, 0, 0},
+                        {0, 4096, true, 0, 0}, {0, 0, false, 0, 0},
+                        {0, 0, true, 24, 20},  {0, 0, true, 25, 0}};
+  for (const Case& c : cases) {
+    reset_size_column();
+    g_settings.size_format = c.format;
+    g_settings.cluster_size = c.cluster;
+    g_settings.show_size = c.shown;
+    g_settings.size_width = c.width;
+    g_settings.thousands_separator = false;
+    EXPECT_EQ(plain_size_digits(), c.digits) << c.format << " " << c.cluster << " " << c.width;
+    // With separators only the digits of the locale's first group go without one.
+    g_settings.thousands_separator = true;
+    EXPECT_EQ(plain_size_digits(), std::min(c.digits, locale_ungrouped_digits())) << c.format;
+  }
+  reset_size_column();
+  g_settings = saved_;
+  uint64_t total = 0;
+  emit_field(NO_SLOT, "%s", "");
+  EXPECT_FALSE(emit_plain_size(12345, 3, &total));
+  EXPECT_EQ(total, 0u);
+  EXPECT_TRUE(emit_plain_size(123, 3, &total));
+  emit_field(NAME, "%s", "x");
+  emit_field(NO_SLOT, "\n");
+  EXPECT_EQ(total, 123u);
+  EXPECT_EQ(slot(listing_rows()[0], SIZE), "          123 ");
+  EXPECT_EQ(listing_rows()[0].size, 123u);
 }
 
 class CompressionColumnTest : public SizeColumnTest {

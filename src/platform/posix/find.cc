@@ -26,6 +26,28 @@
 // names) makes the search run its status queries ahead; smaller folders stay serial.
 constexpr size_t PREFETCH_MIN_BYTES = 1024;
 
+// A serial search of every status makes the queries of up to this many entries one after the
+// other before it hands the entries out: each query cools the caches that the caller's work on
+// an entry uses, so that the caller works on a run of entries with warm caches instead of on
+// one entry after each query. The results are those of queries made as each entry is handed
+// out, only made a little earlier, as the status window makes them.
+constexpr uint32_t STATUS_RUN = 32;
+
+// One entry of a run: its record in the folder buffer (which is not read again while the run
+// holds entries), its name's length and its status, or the errno of a failed query.
+struct StatusRecord {
+  const struct dirent64* entry;
+  uint32_t length;
+  int error;
+  StatusFacts facts;
+};
+
+struct StatusRun {
+  uint32_t count;
+  uint32_t next;
+  StatusRecord records[STATUS_RUN];
+};
+
 namespace {
 
 bool is_dot_name(const char* name) {
@@ -60,7 +82,7 @@ bool fill_buffer(FindSearch* search) {
 
 // The next raw entry of the folder, or nullptr at the end or on a read error.
 const struct dirent64* next_raw_entry(FindSearch* search) {
-  if (!fill_buffer(search)) return nullptr;
+  if (search->buffer_position >= search->buffer_used && !fill_buffer(search)) return nullptr;
   const auto* entry =
       reinterpret_cast<const struct dirent64*>(search->buffer + search->buffer_position);
   search->buffer_position += entry->d_reclen;
@@ -131,7 +153,8 @@ bool fill_dot_entry(FindSearch* search, const char* name, FindData* out) {
 
 // True for a raw entry that the search returns: a matching name that is neither "." nor "..",
 // nor longer than a name may be.
-bool wanted_entry(const FindSearch* search, const struct dirent64* entry, size_t* length) {
+[[gnu::always_inline]] inline bool wanted_entry(const FindSearch* search,
+                                                const struct dirent64* entry, size_t* length) {
   const char* name = entry->d_name;
   if (entry->d_ino == 0 || is_dot_name(name)) return false;
   if (!name_matches(search->pattern, name)) return false;
@@ -179,6 +202,89 @@ bool next_prefetched(FindSearch* search, FindData* out) {
   }
 }
 
+// Copies a name that lies in the folder buffer into `out`: a short name in one move of fixed
+// length where the buffer holds that many bytes from it (the bytes past its terminator are
+// left in `out` unread), else by its length.
+void copy_buffered_name(const FindSearch* search, FindData* out, const char* name, size_t length) {
+  constexpr size_t SHORT = 32;
+  static_assert(SHORT <= sizeof out->name, "a short name's move fits the name field");
+  if (length < SHORT && name + SHORT <= search->buffer + FOLDER_BUFFER_BYTES) {
+    std::memcpy(out->name, name, SHORT);
+    out->short_name[0] = '\0';
+    return;
+  }
+  set_names(out, name, length);
+}
+
+// Reads the statuses of the next wanted entries of the buffered piece of the folder into the
+// search's run (the next piece is read only when no entry of the run is left). False at the end
+// of the folder or without memory for the run.
+bool fill_run(FindSearch* search) {
+  StatusRun* run = search->run;
+  if (run == nullptr) {
+    run = static_cast<StatusRun*>(std::malloc(sizeof(StatusRun)));
+    if (run == nullptr) return false;
+    search->run = run;
+  }
+  run->count = 0;
+  run->next = 0;
+  while (run->count < STATUS_RUN) {
+    if (run->count > 0 && search->buffer_position >= search->buffer_used) break;
+    const struct dirent64* entry = next_raw_entry(search);
+    if (entry == nullptr) break;
+    size_t length;
+    if (!wanted_entry(search, entry, &length)) continue;
+    StatusRecord& record = run->records[run->count++];
+    record.entry = entry;
+    record.length = static_cast<uint32_t>(length);
+    const char* name = entry->d_name;
+    record.error = read_status_facts(search->folder_fd, name, 0, name, &record.facts) ? 0 : errno;
+  }
+  return run->count > 0;
+}
+
+// True while the run holds entries not handed out yet.
+bool run_pending(const FindSearch* search) {
+  return search->run != nullptr && search->run->next < search->run->count;
+}
+
+// The next entry of the run, with the outcome that fill_entry gives for it: an entry gone since
+// the folder was read is left out, one that could not be examined keeps its name and type.
+bool next_from_run(FindSearch* search, FindData* out) {
+  for (;;) {
+    StatusRun* run = search->run;
+    if ((run == nullptr || run->next == run->count) && !fill_run(search)) return false;
+    run = search->run;
+    const StatusRecord& record = run->records[run->next++];
+    if (record.error == ENOENT) continue;
+    const char* name = record.entry->d_name;
+    copy_buffered_name(search, out, name, record.length);
+    if (record.error == 0) {
+      put_status_facts(record.facts, out);
+    } else {
+      clear_details(out);
+      out->attributes = type_bits(record.entry->d_type) | hidden_attribute(name);
+    }
+    return true;
+  }
+}
+
+// The next entry of the run when it is ready to be handed out as it stands, the way most
+// entries of a serial search go: false where next_match decides (no entry of a run waiting,
+// the replay not used up, a failed query).
+inline bool take_ready_entry(FindSearch* search, FindData* out) {
+  StatusRun* run = search->run;
+  if (run == nullptr || run->next == run->count || search->replay_next < search->replay_count)
+    return false;
+  const StatusRecord& record = run->records[run->next];
+  if (record.error != 0) return false;
+  ++run->next;
+  search->content_at = NO_CONTENT;
+  copy_buffered_name(search, out, record.entry->d_name, record.length);
+  put_status_facts(record.facts, out);
+  return true;
+}
+
 // A search for every status runs its queries ahead when the folder's first piece is large.
 bool start_prefetch_if_large(FindSearch* search) {
   search->prefetch_decided = true;
@@ -201,9 +307,13 @@ bool next_match(FindSearch* search, FindData* out) {
     --search->dots_left;
     if (name_matches(search->pattern, name) && fill_dot_entry(search, name, out)) return true;
   }
+  // Entries of a run come before any read of the folder that follows them: a search read
+  // ahead may stop inside a run, and its taker may then start a status window.
+  if (run_pending(search)) return next_from_run(search, out);
   if (search->window != nullptr) return next_prefetched(search, out);
   if (!search->prefetch_decided && start_prefetch_if_large(search))
     return next_prefetched(search, out);
+  if (search->detail == FIND_FULL) return next_from_run(search, out);
   while (const struct dirent64* entry = next_raw_entry(search)) {
     const char* name = entry->d_name;
     if (entry->d_ino == 0 || is_dot_name(name)) continue;
@@ -237,6 +347,7 @@ FindSearch* new_search(FindDetail detail) {
   search->content = nullptr;
   search->content_at = NO_CONTENT;
   search->buffer = nullptr;
+  search->run = nullptr;
   return search;
 }
 
@@ -311,7 +422,7 @@ FindSearch* open_folder_search(const char* folder, const char* name, FindDetail 
 }
 
 bool next_search_entry(FindSearch* search, FindData* out) {
-  return next_match(search, out);
+  return take_ready_entry(search, out) || next_match(search, out);
 }
 
 void release_search(FindSearch* search) {
@@ -322,6 +433,7 @@ void release_search(FindSearch* search) {
   std::free(search->replay);
   std::free(search->read_ahead_key);
   std::free(search->buffer);
+  std::free(search->run);
   delete search;
 }
 
@@ -360,7 +472,7 @@ bool find_next(FindSearch* search, FindData* out) {
     set_last_error(ERROR_INVALID_HANDLE);
     return false;
   }
-  if (next_match(search, out)) return true;
+  if (take_ready_entry(search, out) || next_match(search, out)) return true;
   set_last_error(search->read_error != 0 ? error_from_errno(search->read_error)
                                          : ERROR_NO_MORE_FILES);
   search->read_error = 0;

@@ -683,11 +683,9 @@ void read_ahead_after_fork(bool in_child) {
 }
 
 FindAnnouncement* find_announce_begin(FindDetail detail) {
-  if (!prefetch_enabled()) return nullptr;
-  // Without workers (one processor) the searching thread reads each task itself when it comes
-  // to it, and the names-only search that follows is still served from what it read; nothing
-  // is guessed then.
-  bool workers = start_prefetch_workers();
+  // Without workers (one processor) nothing is read ahead: the searching thread would read
+  // each announced folder itself when it comes to it, and only pay for holding its entries.
+  if (!prefetch_enabled() || !start_prefetch_workers()) return nullptr;
   auto* batch = new (std::nothrow) FindAnnouncement{detail, nullptr, 0, 0, 0, 0, nullptr};
   if (batch == nullptr) return nullptr;
   ReadAhead& r = g_read_ahead;
@@ -700,7 +698,7 @@ FindAnnouncement* find_announce_begin(FindDetail detail) {
     delete batch;
     return nullptr;
   }
-  r.guessing.store(workers, std::memory_order_relaxed);
+  r.guessing.store(true, std::memory_order_relaxed);
   batch->below = r.top;
   r.top = batch;
   return batch;

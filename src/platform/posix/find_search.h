@@ -9,6 +9,7 @@
 
 struct PrefetchWindow;
 struct ContentQueue;
+struct StatusRun;
 
 struct FindSearch {
   int folder_fd;     // -1 once no status query needs the folder any more
@@ -37,6 +38,9 @@ struct FindSearch {
   // to its end; nullptr before and after, so that a search read ahead whole holds only its
   // replay while it waits to be taken.
   char* buffer;
+  // A serial search's entries whose statuses were read ahead of handing them out (find.cc), or
+  // nullptr before the first.
+  StatusRun* run;
 };
 
 constexpr size_t FOLDER_BUFFER_BYTES = 32768;
