@@ -239,8 +239,12 @@ int numeric_window_key(const KeyWindow& window, uint8_t* bytes, int n) {
 }  // namespace
 
 bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key, bool* complete) {
+  return row_order_key_of(plan, row, row_span(row, NAME), key, complete);
+}
+
+bool row_order_key_of(const OrderKeyPlan& plan, const ListingRow* row, const FieldSpan& span,
+                      OrderKey* key, bool* complete) {
   if (complete) *complete = false;
-  const FieldSpan& span = row_span(row, NAME);
   if (!plan.usable || row->parent || span.start == EMPTY_SPAN) return false;
   if (static_cast<uint32_t>(span.length) < KEY_READ + 16) return false;
   const char* text = row->text + span.start;

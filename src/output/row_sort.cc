@@ -35,18 +35,24 @@ constexpr uint8_t KEY_COMPLETE = 2;   // the key holds the whole name
 constexpr uint8_t NAME_ENDS_ROW = 4;  // nothing follows the name in the row text
 constexpr uint8_t NO_PATH = 8;        // the path key reads the name: no path text before it
 
+// The span of a slot at its position in the rows (g_slot_positions minus 1, 0xFF for none).
+inline const FieldSpan& span_at(const ListingRow* row, uint8_t position) {
+  return position < row->span_count ? row->spans[position] : EMPTY_FIELD;
+}
+inline uint8_t position_of(int slot) {
+  return static_cast<uint8_t>(g_slot_positions[slot] - 1);
+}
+
 // True when the row's text ends with its name, so that its extension is the end of the text.
-bool name_ends_row(const ListingRow* row) {
-  const FieldSpan& extension = row_span(row, EXTENSION);
+bool name_ends_row(const ListingRow* row, const FieldSpan& extension) {
   return extension.start != EMPTY_SPAN &&
          extension.start + static_cast<uint32_t>(extension.length) == row_text_length(row);
 }
 
 // True when the row's path text is empty and its name follows at once: the path key then
 // compares the text from the name on. (A row without a path slot compares as an empty text.)
-bool path_is_empty(const ListingRow* row) {
-  const FieldSpan& path = row_span(row, PATH);
-  return path.start != EMPTY_SPAN && path.start == row_span(row, NAME).start;
+bool path_is_empty(const FieldSpan& path, const FieldSpan& name) {
+  return path.start != EMPTY_SPAN && path.start == name.start;
 }
 
 // Rows with equal complete keys are equal on the keys the key covers: the steps of the order
@@ -488,14 +494,19 @@ struct EntryMaker {
       for (char* at = from; at < to; at += PAGE_STEP) *at = 0;
     }
     bool all_keyed = true;
+    uint8_t name_at = position_of(NAME);
+    uint8_t extension_at = position_of(EXTENSION);
+    uint8_t path_at = position_of(PATH);
     for (uint32_t i = begin; i < end; ++i) {
+      const ListingRow* row = &rows[i];
       OrderKey key = 0;
       bool complete = false;
       uint8_t keyed = 0;
-      if (plan && row_order_key(*plan, &rows[i], &key, &complete)) {
+      const FieldSpan& name = span_at(row, name_at);
+      if (plan && row_order_key_of(*plan, row, name, &key, &complete)) {
         keyed = KEY_MADE | (complete ? KEY_COMPLETE : 0);
-        if (name_ends_row(&rows[i])) keyed |= NAME_ENDS_ROW;
-        if (path_is_empty(&rows[i])) keyed |= NO_PATH;
+        if (name_ends_row(row, span_at(row, extension_at))) keyed |= NAME_ENDS_ROW;
+        if (path_is_empty(span_at(row, path_at), name)) keyed |= NO_PATH;
       } else {
         all_keyed = false;
       }
