@@ -152,6 +152,33 @@ int first_differing_byte(const SortEntry* entries, uint32_t count) {
   return -1;
 }
 
+// True when the entries share one key and are settled by it (TIE_SETTLED), so that they are
+// equal and stand in the order of their rows: the key sort keeps the order in which entries
+// came, which is the rows' order for rows without a ranked path.
+bool settled_in_order(const SortEntry* entries, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (entries[i].tie != TIE_SETTLED || entries[i].high != entries[0].high ||
+        entries[i].low != entries[0].low)
+      return false;
+  return true;
+}
+
+// The key byte of every entry at `shift` in its high or low word: a tally per value, then each
+// entry moved to the place of its value in `to` (`next`: the first place of each value).
+void tally_key_byte(const SortEntry* part, uint32_t count, bool high, unsigned shift,
+                    uint32_t* tally) {
+  const uint64_t* word = high ? &part[0].high : &part[0].low;
+  constexpr size_t STRIDE = sizeof(SortEntry) / sizeof(uint64_t);
+  for (uint32_t i = 0; i < count; ++i, word += STRIDE) ++tally[(*word >> shift) & 0xFF];
+}
+void move_by_key_byte(const SortEntry* part, uint32_t count, bool high, unsigned shift,
+                      uint32_t* next, SortEntry* to) {
+  const uint64_t* word = high ? &part[0].high : &part[0].low;
+  constexpr size_t STRIDE = sizeof(SortEntry) / sizeof(uint64_t);
+  for (uint32_t i = 0; i < count; ++i, word += STRIDE)
+    to[next[(*word >> shift) & 0xFF]++] = part[i];
+}
+
 template <bool ALL_KEYED>
 struct EntrySort {
   const ListingRow* rows;
@@ -171,18 +198,21 @@ struct EntrySort {
       if (a.low != b.low) return (a.low > b.low) != reversed;
       uint32_t tie_class = a.tie >> 24;
       if (tie_class != 0 && tie_class == b.tie >> 24) {
-        if (a.tie == TIE_SETTLED) return false;
+        if (a.tie == TIE_SETTLED) return a.row > b.row;
         if (a.tie != b.tie) return (a.tie > b.tie) != tie_negated;
       }
     }
     return after_on_equal_keys(a, b);
   }
 
+  // Rows that compare equal keep the order of their indices, so that the result does not
+  // depend on the order in which the entries come (see order_by_path_ranks).
   [[gnu::noinline]] bool after_on_equal_keys(const SortEntry& a, const SortEntry& b) const {
     uint8_t both = flags[a.row] & flags[b.row];
-    if ((both & KEY_MADE) && tie && (both & KEY_COMPLETE))
-      return tie->compare(rows, flags, a, b) > 0;
-    return compare(&rows[a.row], &rows[b.row], context) > 0;
+    int result = (both & KEY_MADE) && tie && (both & KEY_COMPLETE)
+                     ? tie->compare(rows, flags, a, b)
+                     : compare(&rows[a.row], &rows[b.row], context);
+    return result > 0 || (result == 0 && a.row > b.row);
   }
 
   // Every loop below is bounded by indices alone, so an inconsistent comparator can only give
@@ -283,8 +313,7 @@ struct EntrySort {
     bool high = byte < 8;
     unsigned shift = 56 - 8 * static_cast<unsigned>(byte % 8);
     uint32_t tally[256] = {};
-    for (uint32_t i = 0; i < count; ++i)
-      ++tally[static_cast<unsigned>((high ? part[i].high : part[i].low) >> shift) & 0xFF];
+    tally_key_byte(part, count, high, shift, tally);
     uint32_t next[256];
     uint32_t at = 0;
     for (int digit = 0; digit < 256; ++digit) {
@@ -292,10 +321,7 @@ struct EntrySort {
       next[value] = at;
       at += tally[value];
     }
-    for (uint32_t i = 0; i < count; ++i) {
-      unsigned value = static_cast<unsigned>((high ? part[i].high : part[i].low) >> shift) & 0xFF;
-      whole.mirror[next[value]++] = part[i];
-    }
+    move_by_key_byte(part, count, high, shift, next, whole.mirror);
     at = 0;
     for (int digit = 0; digit < 256; ++digit) {
       uint32_t size = tally[reversed ? 255 - digit : digit];
@@ -307,7 +333,7 @@ struct EntrySort {
 
   void sort_part(const KeyPart& whole) const {
     if (split_part(whole, [this](const KeyPart& piece) { sort_part(piece); })) return;
-    if (whole.count > 1) {
+    if (whole.count > 1 && !settled_in_order(whole.part, whole.count)) {
       EntrySort leaf = *this;
       leaf.scratch = whole.mirror;
       leaf.sort(whole.part, whole.count);
@@ -545,6 +571,37 @@ bool make_entries_at_once(const EntryMaker& maker, uint32_t count) {
   return keyed[0] && keyed[1] && keyed[2] && keyed[3];
 }
 
+// Copies the entries (made in row order) into `to` in the order of their rows' path ranks,
+// descending under `descending`, rows without a rank first and rows of one rank in row order.
+// The key sort keeps the order of the entries that its keys do not tell apart, so rows with
+// equal keys come to their comparison in the order of their tie words, and the comparison
+// sort of such a part finds it (nearly) in order. False, with nothing done, without memory.
+bool order_by_path_ranks(const SortEntry* from, SortEntry* to, uint32_t count,
+                         const PathRanks& ranks, bool descending) {
+  uint32_t top = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (ranks.depth[i] != 0 && ranks.rank[i] > top) top = ranks.rank[i];
+  // Place 0 for the rows without a rank, then one place per rank.
+  auto* next =
+      static_cast<uint32_t*>(counted_alloc((static_cast<size_t>(top) + 2) * sizeof(uint32_t)));
+  if (!next) return false;
+  auto place_of = [&ranks, top, descending](uint32_t row) -> uint32_t {
+    if (ranks.depth[row] == 0) return 0;
+    return 1 + (descending ? top - ranks.rank[row] : ranks.rank[row]);
+  };
+  std::memset(next, 0, (static_cast<size_t>(top) + 2) * sizeof(uint32_t));
+  for (uint32_t i = 0; i < count; ++i) ++next[place_of(i)];
+  uint32_t at = 0;
+  for (uint32_t place = 0; place < top + 2; ++place) {
+    uint32_t size = next[place];
+    next[place] = at;
+    at += size;
+  }
+  for (uint32_t i = 0; i < count; ++i) to[next[place_of(from[i].row)]++] = from[i];
+  counted_free(next);
+  return true;
+}
+
 // The memory of a sort: a large block when it holds many entries (few page faults to fill),
 // else a heap block. `mapped` is the large block's size, 0 for the heap.
 struct SortArray {
@@ -585,8 +642,14 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   SortEntry* scratch = entries + count;
   auto* flags = reinterpret_cast<uint8_t*>(scratch) + (full_buffer ? bytes : half);
   TieWords words = plan_tie_words(tie);
-  EntryMaker maker = {rows, plan, &words, entries, flags, full_buffer ? scratch : nullptr};
+  // With ranked paths the entries are made into the buffer and then ordered by rank.
+  bool by_ranks = full_buffer && tie && tie->ranked;
+  EntryMaker maker = {rows,   plan,
+                      &words, by_ranks ? scratch : entries,
+                      flags,  full_buffer ? (by_ranks ? entries : scratch) : nullptr};
   bool every_row_keyed = make_entries_at_once(maker, count);
+  if (by_ranks && !order_by_path_ranks(scratch, entries, count, tie->ranks, words.path_negated))
+    std::memcpy(entries, scratch, bytes);
   bool all_keyed = plan != nullptr && every_row_keyed;
   bool reversed = plan && plan->reversed;
   bool by_keys = all_keyed && full_buffer;
