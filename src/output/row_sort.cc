@@ -189,6 +189,7 @@ struct EntrySort {
   bool tie_negated;  // ranks order the other way
   SortEntry* scratch;
   const TieBreak* tie;  // nullptr: equal keys go to `compare`
+  bool by_index;        // the entries may come out of row order: equal rows go by their index
 
   // Most comparisons are decided by different keys or tie words: that test is inlined into the
   // loops, the rest is not.
@@ -205,14 +206,17 @@ struct EntrySort {
     return after_on_equal_keys(a, b);
   }
 
-  // Rows that compare equal keep the order of their indices, so that the result does not
-  // depend on the order in which the entries come (see order_by_path_ranks).
+  // Rows that compare equal keep the order of their indices: a stable sort of entries in row
+  // order does so anyway, entries in another order (see order_by_path_ranks) are told apart.
   [[gnu::noinline]] bool after_on_equal_keys(const SortEntry& a, const SortEntry& b) const {
     uint8_t both = flags[a.row] & flags[b.row];
-    int result = (both & KEY_MADE) && tie && (both & KEY_COMPLETE)
-                     ? tie->compare(rows, flags, a, b)
-                     : compare(&rows[a.row], &rows[b.row], context);
-    return result > 0 || (result == 0 && a.row > b.row);
+    if ((both & KEY_MADE) && tie && (both & KEY_COMPLETE))
+      return decided(tie->compare(rows, flags, a, b), a, b);
+    return decided(compare(&rows[a.row], &rows[b.row], context), a, b);
+  }
+  bool decided(int result, const SortEntry& a, const SortEntry& b) const {
+    if (result != 0 || !by_index) return result > 0;
+    return a.row > b.row;
   }
 
   // Every loop below is bounded by indices alone, so an inconsistent comparator can only give
@@ -652,20 +656,23 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
     std::memcpy(entries, scratch, bytes);
   bool all_keyed = plan != nullptr && every_row_keyed;
   bool reversed = plan && plan->reversed;
-  bool by_keys = all_keyed && full_buffer;
   // Only a compiled order compares without side effects (traces, messages): it alone may
   // compare on several threads.
   bool parallel = compare == compare_by_compiled_order;
   unsigned levels = parallel ? parallel_levels() : 0;
-  if (by_keys)
-    EntrySort<true>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}
-        .sort_keyed(entries, count, parallel ? 1u << levels : 1u);
-  else if (all_keyed)
-    EntrySort<true>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}.run(
-        entries, count, parallel, levels);
-  else
-    EntrySort<false>{rows, flags, compare, context, reversed, words.path_negated, scratch, tie}.run(
-        entries, count, parallel, levels);
+  bool tie_negated = words.path_negated;
+  if (all_keyed) {
+    EntrySort<true> sort = {rows,        flags,   compare, context, reversed,
+                            tie_negated, scratch, tie,     by_ranks};
+    if (full_buffer)
+      sort.sort_keyed(entries, count, parallel ? 1u << levels : 1u);
+    else
+      sort.run(entries, count, parallel, levels);
+  } else {
+    EntrySort<false> sort = {rows,        flags,   compare, context, reversed,
+                             tie_negated, scratch, tie,     by_ranks};
+    sort.run(entries, count, parallel, levels);
+  }
   // The scratch is done with: it holds the permutation while the rows move.
   static_assert(sizeof(SortEntry) / 2 >= sizeof(uint32_t), "room for the permutation");
   apply_order(rows, entries, count, reinterpret_cast<uint32_t*>(scratch));
