@@ -487,6 +487,19 @@ int compare_by_compiled_order(const ListingRow* a, const ListingRow* b, const vo
 
 // The steps that equal complete keys leave to decide: those after the folder mark and the name
 // that the key covers. False when the compiled order does not begin with them.
+// True when some row has a path text before its name: only such rows get a rank.
+bool some_row_shows_a_path(const ListingRow* rows, uint32_t count) {
+  uint8_t path_at = position_of(PATH);
+  uint8_t name_at = position_of(NAME);
+  for (uint32_t i = 0; i < count; ++i) {
+    const FieldSpan& path = span_at(&rows[i], path_at);
+    const FieldSpan& name = span_at(&rows[i], name_at);
+    if (path.start != EMPTY_SPAN && name.start != EMPTY_SPAN && path.start < name.start)
+      return true;
+  }
+  return false;
+}
+
 bool plan_tie_break(const OrderKeyPlan& plan, const CompiledOrder& order, const ListingRow* rows,
                     uint32_t count, TieBreak* tie) {
   int from = 0;
@@ -498,7 +511,7 @@ bool plan_tie_break(const OrderKeyPlan& plan, const CompiledOrder& order, const 
   *tie = {&order, from + 1, false, {nullptr, nullptr}};
   for (int i = tie->from; i < order.count; ++i)
     if (order.steps[i].key == SORT_KEY_PATH) {
-      tie->ranked = rank_row_paths(rows, count, &tie->ranks);
+      tie->ranked = some_row_shows_a_path(rows, count) && rank_row_paths(rows, count, &tie->ranks);
       break;
     }
   return true;
