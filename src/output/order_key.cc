@@ -197,6 +197,30 @@ int ascii_window_key(const KeyWindow& window, uint8_t* bytes, int n) {
   return window.more || used > KEY_BYTES ? KEY_BYTES + 1 : used;
 }
 
+// The numeric key of a window with one digit run, at [run_start, run_end), that ends before
+// the window does or with the name: the folded bytes before it, the run's header and its
+// digits without leading zeros, the folded bytes after it, then the end.
+int one_run_key(const uint8_t* raw, const uint8_t* folded, uint32_t run_start, uint32_t run_end,
+                uint32_t zero_digits, const KeyWindow& window, uint8_t* bytes, int n) {
+  uint32_t first = run_start + static_cast<uint32_t>(__builtin_ctz(~(zero_digits >> run_start)));
+  uint32_t run = run_end - first;
+  std::memcpy(bytes + n, folded, WINDOW);
+  n += static_cast<int>(run_start);
+  if (n >= KEY_BYTES) return KEY_BYTES + 1;
+  bytes[n] = DIGIT_RUN;
+  bytes[n + 1] = static_cast<uint8_t>(run);
+  n += 2;
+  std::memcpy(bytes + n, raw + first, WINDOW);
+  n += static_cast<int>(run);
+  if (n >= KEY_BYTES) return KEY_BYTES + 1;
+  std::memcpy(bytes + n, folded + run_end, WINDOW);
+  n += static_cast<int>(window.length - run_end);
+  if (n >= KEY_BYTES) return KEY_BYTES + 1;
+  if (window.more) return -1;
+  bytes[n++] = 128;
+  return n;
+}
+
 // The numeric key: the bytes folded to upper case with their top bit flipped (signed order),
 // each digit run as its header and digits; -1 when the window does not hold what the key
 // needs.
@@ -209,6 +233,19 @@ int numeric_window_key(const KeyWindow& window, uint8_t* bytes, int n) {
   uint32_t digits = byte_flags(bytes_within(window.raw, '0', 10));
   uint32_t zero_digits = byte_flags(reinterpret_cast<Bytes16>(window.raw == splat('0')));
   uint32_t end = window.length;
+  uint32_t live = digits & ((1u << end) - 1);
+  if (live == 0) {
+    // No digit: the folded bytes, then the end.
+    std::memcpy(bytes + n, folded, WINDOW);
+    n += static_cast<int>(end);
+    if (window.more || n >= KEY_BYTES) return KEY_BYTES + 1;
+    bytes[n++] = 128;
+    return n;
+  }
+  uint32_t run_start = static_cast<uint32_t>(__builtin_ctz(live));
+  uint32_t run_end = run_start + static_cast<uint32_t>(__builtin_ctz(~(live >> run_start)));
+  if ((live >> run_end) == 0 && !(run_end == end && window.more))
+    return one_run_key(raw, folded, run_start, run_end, zero_digits, window, bytes, n);
   uint32_t i = 0;
   for (;;) {
     uint32_t ahead = digits >> i;

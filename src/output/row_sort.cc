@@ -104,34 +104,49 @@ struct TieWords {
   bool path_last;  // nothing follows the path step
   bool path_negated;
   const TieBreak* tie;
+  // The word of each combination of KEY_* flags, or BY_RANK where the row's rank gives it.
+  static constexpr uint32_t BY_RANK = 1;
+  uint32_t of_flags[16];
 
   uint32_t word(uint8_t flags, uint32_t row) const {
+    uint32_t word = of_flags[flags & 15];
+    return word == BY_RANK ? ranked_word(row) : word;
+  }
+
+  uint32_t word_of_flags(uint8_t flags) const {
     if (!on || !(flags & KEY_COMPLETE)) return 0;
     if (extension_first && !(flags & NAME_ENDS_ROW)) return 0;
     if (!path_step) return TIE_SETTLED;
     if (flags & NO_PATH) return path_last ? TIE_SETTLED : 0;
     if (!tie->ranked) return 0;
+    return BY_RANK;
+  }
+
+  uint32_t ranked_word(uint32_t row) const {
     uint32_t depth = tie->ranks.depth[row];
     uint32_t rank = tie->ranks.rank[row];
     if (depth == 0 || depth >= 0xFF || rank >= TIE_RANK_LIMIT) return 0;
     return depth << 24 | rank;
   }
 };
+static_assert((KEY_MADE | KEY_COMPLETE | NAME_ENDS_ROW | NO_PATH) < 16, "flags index of_flags");
 
 TieWords plan_tie_words(const TieBreak* tie) {
-  TieWords words = {false, false, false, false, false, tie};
-  if (!tie) return words;
-  const CompiledOrder& order = *tie->order;
-  int i = tie->from;
-  words.extension_first = i < order.count && order.steps[i].key == SORT_KEY_EXTENSION;
-  if (words.extension_first) ++i;
-  if (i < order.count) {
-    if (order.steps[i].key != SORT_KEY_PATH) return words;
-    words.path_step = true;
-    words.path_negated = order.steps[i].negate;
-    words.path_last = i + 1 == order.count;
+  TieWords words = {false, false, false, false, false, tie, {}};
+  if (tie) {
+    const CompiledOrder& order = *tie->order;
+    int i = tie->from;
+    words.extension_first = i < order.count && order.steps[i].key == SORT_KEY_EXTENSION;
+    if (words.extension_first) ++i;
+    words.on = true;
+    if (i < order.count) {
+      words.path_step = order.steps[i].key == SORT_KEY_PATH;
+      words.on = words.path_step;
+      words.path_negated = words.path_step && order.steps[i].negate;
+      words.path_last = i + 1 == order.count;
+    }
   }
-  words.on = true;
+  for (uint8_t flags = 0; flags < 16; ++flags) words.of_flags[flags] = words.word_of_flags(flags);
   return words;
 }
 
@@ -555,7 +570,7 @@ struct EntryMaker {
       }
       flags[i] = keyed;
       entries[i] = {static_cast<uint64_t>(key >> 64), static_cast<uint64_t>(key), i,
-                    keyed ? words->word(keyed, i) : 0};
+                    words->word(keyed, i)};
     }
     return all_keyed;
   }
