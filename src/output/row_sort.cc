@@ -178,6 +178,13 @@ bool settled_in_order(const SortEntry* entries, uint32_t count) {
   return true;
 }
 
+// True when a tally of `count` entries has more than one value: the entries differ in it.
+bool differs(const uint32_t* tally, uint32_t count) {
+  for (int value = 0; value < 256; ++value)
+    if (tally[value] != 0) return tally[value] != count;
+  return false;
+}
+
 // The key byte of every entry at `shift` in its high or low word: a tally per value, then each
 // entry moved to the place of its value in `to` (`next`: the first place of each value).
 void tally_key_byte(const SortEntry* part, uint32_t count, bool high, unsigned shift,
@@ -304,8 +311,9 @@ struct EntrySort {
   // that finds them. A part of equal keys, or a small one, is ordered by the comparison while it
   // is still in the cache. `scratch` holds `count` entries. With `threads` above one, parts go
   // to threads of their own (see sort_keyed_at_once).
-  void sort_keyed(SortEntry* items, uint32_t count, unsigned threads) const {
-    KeyPart whole = {items, scratch, count, false};
+  void sort_keyed(SortEntry* items, uint32_t count, unsigned threads,
+                  const uint32_t* first_byte_tally) const {
+    KeyPart whole = {items, scratch, count, false, first_byte_tally};
     if (threads < 2 || count < 2 * PARALLEL_PART || !sort_keyed_at_once(whole, threads))
       sort_part(whole);
   }
@@ -317,6 +325,7 @@ struct EntrySort {
     SortEntry* mirror;
     uint32_t count;
     bool in_scratch;
+    const uint32_t* first_byte_tally;  // the tally of key byte 0 when known, else nullptr
   };
 
   // Splits a part by the first key byte in which its entries differ into the other array, and
@@ -327,12 +336,18 @@ struct EntrySort {
   bool split_part(const KeyPart& whole, Each&& each) const {
     SortEntry* part = whole.part;
     uint32_t count = whole.count;
-    int byte = count <= KEY_SMALL_PART ? -1 : first_differing_byte(part, count);
+    uint32_t tally[256] = {};
+    int byte = -1;
+    if (whole.first_byte_tally && differs(whole.first_byte_tally, count)) {
+      byte = 0;
+      std::memcpy(tally, whole.first_byte_tally, sizeof tally);
+    } else if (count > KEY_SMALL_PART) {
+      byte = first_differing_byte(part, count);
+    }
     if (byte < 0) return false;
     bool high = byte < 8;
     unsigned shift = 56 - 8 * static_cast<unsigned>(byte % 8);
-    uint32_t tally[256] = {};
-    tally_key_byte(part, count, high, shift, tally);
+    if (byte > 0) tally_key_byte(part, count, high, shift, tally);
     uint32_t next[256];
     uint32_t at = 0;
     for (int digit = 0; digit < 256; ++digit) {
@@ -344,7 +359,7 @@ struct EntrySort {
     at = 0;
     for (int digit = 0; digit < 256; ++digit) {
       uint32_t size = tally[reversed ? 255 - digit : digit];
-      if (size > 0) each(KeyPart{whole.mirror + at, part + at, size, !whole.in_scratch});
+      if (size > 0) each(KeyPart{whole.mirror + at, part + at, size, !whole.in_scratch, nullptr});
       at += size;
     }
     return true;
@@ -541,10 +556,11 @@ struct EntryMaker {
   uint8_t* flags;
   SortEntry* buffer;  // the key sort's buffer, or nullptr
 
-  // The entries of rows [begin, end); false when one of them got no key. The same entries of
+  // The entries of rows [begin, end), with the tally of their keys' first bytes added to
+  // `first_byte_tally`; false when one of them got no key. The same entries of
   // the buffer are written once a page, so that the threads that make the entries also take
   // the buffer's first-touch faults instead of the sort's single thread.
-  bool make(uint32_t begin, uint32_t end) const {
+  bool make(uint32_t begin, uint32_t end, uint32_t* first_byte_tally) const {
     if (buffer) {
       constexpr size_t PAGE_STEP = 4096;
       char* from = reinterpret_cast<char*>(buffer + begin);
@@ -569,6 +585,7 @@ struct EntryMaker {
         all_keyed = false;
       }
       flags[i] = keyed;
+      ++first_byte_tally[static_cast<uint64_t>(key >> 64) >> 56];
       entries[i] = {static_cast<uint64_t>(key >> 64), static_cast<uint64_t>(key), i,
                     words->word(keyed, i)};
     }
@@ -577,29 +594,35 @@ struct EntryMaker {
 };
 
 // The entries of all rows, made in parts on threads of their own where processors are there
-// and the rows are many (each row's entry depends on that row alone); true when every row got a
-// key.
-bool make_entries_at_once(const EntryMaker& maker, uint32_t count) {
+// and the rows are many (each row's entry depends on that row alone), and the tally of their
+// keys' first bytes; true when every row got a key.
+bool make_entries_at_once(const EntryMaker& maker, uint32_t count, uint32_t* first_byte_tally) {
+  constexpr uint32_t MOST_PARTS = 4;
   uint32_t parts = 1u << parallel_levels();
   if (count < parts * PARALLEL_PART) parts = 1;
-  std::thread helpers[3];
-  bool keyed[4] = {true, true, true, true};
+  std::thread helpers[MOST_PARTS - 1];
+  bool keyed[MOST_PARTS] = {true, true, true, true};
+  uint32_t tallies[MOST_PARTS - 1][256] = {};
   uint32_t started = 0;
   uint32_t part_size = count / parts;
   for (uint32_t part = 1; part < parts; ++part) {
     uint32_t begin = part * part_size;
     uint32_t end = part + 1 == parts ? count : begin + part_size;
+    uint32_t* tally = tallies[part - 1];
     try {
-      helpers[part - 1] =
-          std::thread([&maker, &keyed, part, begin, end] { keyed[part] = maker.make(begin, end); });
+      helpers[part - 1] = std::thread([&maker, &keyed, part, begin, end, tally] {
+        keyed[part] = maker.make(begin, end, tally);
+      });
     } catch (const std::system_error&) {
-      keyed[part] = maker.make(begin, end);
+      keyed[part] = maker.make(begin, end, tally);
     }
     ++started;
   }
-  keyed[0] = maker.make(0, parts == 1 ? count : part_size);
+  keyed[0] = maker.make(0, parts == 1 ? count : part_size, first_byte_tally);
   for (uint32_t i = 0; i < started; ++i)
     if (helpers[i].joinable()) helpers[i].join();
+  for (uint32_t part = 1; part < parts; ++part)
+    for (int value = 0; value < 256; ++value) first_byte_tally[value] += tallies[part - 1][value];
   return keyed[0] && keyed[1] && keyed[2] && keyed[3];
 }
 
@@ -679,7 +702,8 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   EntryMaker maker = {rows,   plan,
                       &words, by_ranks ? scratch : entries,
                       flags,  full_buffer ? (by_ranks ? entries : scratch) : nullptr};
-  bool every_row_keyed = make_entries_at_once(maker, count);
+  uint32_t first_byte_tally[256] = {};
+  bool every_row_keyed = make_entries_at_once(maker, count, first_byte_tally);
   if (by_ranks && !order_by_path_ranks(scratch, entries, count, tie->ranks, words.path_negated))
     std::memcpy(entries, scratch, bytes);
   bool all_keyed = plan != nullptr && every_row_keyed;
@@ -693,7 +717,7 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
     EntrySort<true> sort = {rows,        flags,   compare, context, reversed,
                             tie_negated, scratch, tie,     by_ranks};
     if (full_buffer)
-      sort.sort_keyed(entries, count, parallel ? 1u << levels : 1u);
+      sort.sort_keyed(entries, count, parallel ? 1u << levels : 1u, first_byte_tally);
     else
       sort.run(entries, count, parallel, levels);
   } else {
