@@ -64,6 +64,7 @@ bool path_is_empty(const FieldSpan& path, const FieldSpan& name) {
 struct TieBreak {
   const CompiledOrder* order;
   int from;
+  bool wants_ranks;  // a path step follows: ranks are made once the entries show a path
   bool ranked;
   PathRanks ranks;
 
@@ -118,7 +119,7 @@ struct TieWords {
     if (extension_first && !(flags & NAME_ENDS_ROW)) return 0;
     if (!path_step) return TIE_SETTLED;
     if (flags & NO_PATH) return path_last ? TIE_SETTLED : 0;
-    if (!tie->ranked) return 0;
+    if (!tie->wants_ranks) return 0;
     return BY_RANK;
   }
 
@@ -517,33 +518,16 @@ int compare_by_compiled_order(const ListingRow* a, const ListingRow* b, const vo
 
 // The steps that equal complete keys leave to decide: those after the folder mark and the name
 // that the key covers. False when the compiled order does not begin with them.
-// True when some row has a path text before its name: only such rows get a rank.
-bool some_row_shows_a_path(const ListingRow* rows, uint32_t count) {
-  uint8_t path_at = position_of(PATH);
-  uint8_t name_at = position_of(NAME);
-  for (uint32_t i = 0; i < count; ++i) {
-    const FieldSpan& path = span_at(&rows[i], path_at);
-    const FieldSpan& name = span_at(&rows[i], name_at);
-    if (path.start != EMPTY_SPAN && name.start != EMPTY_SPAN && path.start < name.start)
-      return true;
-  }
-  return false;
-}
-
-bool plan_tie_break(const OrderKeyPlan& plan, const CompiledOrder& order, const ListingRow* rows,
-                    uint32_t count, TieBreak* tie) {
+bool plan_tie_break(const OrderKeyPlan& plan, const CompiledOrder& order, TieBreak* tie) {
   int from = 0;
   if (plan.folders_first) {
     if (order.count < 1 || order.steps[0].key != SORT_KEY_DIRECTORY) return false;
     from = 1;
   }
   if (order.count <= from || order.steps[from].key != SORT_KEY_NAME) return false;
-  *tie = {&order, from + 1, false, {nullptr, nullptr}};
+  *tie = {&order, from + 1, false, false, {nullptr, nullptr}};
   for (int i = tie->from; i < order.count; ++i)
-    if (order.steps[i].key == SORT_KEY_PATH) {
-      tie->ranked = some_row_shows_a_path(rows, count) && rank_row_paths(rows, count, &tie->ranks);
-      break;
-    }
+    if (order.steps[i].key == SORT_KEY_PATH) tie->wants_ranks = true;
   return true;
 }
 
@@ -556,11 +540,18 @@ struct EntryMaker {
   uint8_t* flags;
   SortEntry* buffer;  // the key sort's buffer, or nullptr
 
-  // The entries of rows [begin, end), with the tally of their keys' first bytes added to
-  // `first_byte_tally`; false when one of them got no key. The same entries of
-  // the buffer are written once a page, so that the threads that make the entries also take
-  // the buffer's first-touch faults instead of the sort's single thread.
-  bool make(uint32_t begin, uint32_t end, uint32_t* first_byte_tally) const {
+  // What the making of a part of the entries found.
+  struct Made {
+    bool all_keyed;       // every row got a key
+    bool shows_path;      // some row has a path text before its name: only such rows get a rank
+    uint32_t by_rank;     // entries whose tie word waits for the ranks (TieWords::BY_RANK)
+    uint32_t tally[256];  // the keys' first bytes
+  };
+
+  // The entries of rows [begin, end). The same entries of the buffer are written once a page,
+  // so that the threads that make the entries also take the buffer's first-touch faults
+  // instead of the sort's single thread.
+  void make(uint32_t begin, uint32_t end, Made* made) const {
     if (buffer) {
       constexpr size_t PAGE_STEP = 4096;
       char* from = reinterpret_cast<char*>(buffer + begin);
@@ -568,6 +559,8 @@ struct EntryMaker {
       for (char* at = from; at < to; at += PAGE_STEP) *at = 0;
     }
     bool all_keyed = true;
+    bool shows_path = false;
+    uint32_t by_rank = 0;
     uint8_t name_at = position_of(NAME);
     uint8_t extension_at = position_of(EXTENSION);
     uint8_t path_at = position_of(PATH);
@@ -577,53 +570,67 @@ struct EntryMaker {
       bool complete = false;
       uint8_t keyed = 0;
       const FieldSpan& name = span_at(row, name_at);
+      const FieldSpan& path = span_at(row, path_at);
+      shows_path |= path.start != EMPTY_SPAN && name.start != EMPTY_SPAN && path.start < name.start;
       if (plan && row_order_key_of(*plan, row, name, &key, &complete)) {
         keyed = KEY_MADE | (complete ? KEY_COMPLETE : 0);
         if (name_ends_row(row, span_at(row, extension_at))) keyed |= NAME_ENDS_ROW;
-        if (path_is_empty(span_at(row, path_at), name)) keyed |= NO_PATH;
+        if (path_is_empty(path, name)) keyed |= NO_PATH;
       } else {
         all_keyed = false;
       }
       flags[i] = keyed;
-      ++first_byte_tally[static_cast<uint64_t>(key >> 64) >> 56];
-      entries[i] = {static_cast<uint64_t>(key >> 64), static_cast<uint64_t>(key), i,
-                    words->word(keyed, i)};
+      ++made->tally[static_cast<uint64_t>(key >> 64) >> 56];
+      uint32_t word = words->of_flags[keyed];
+      by_rank += word == TieWords::BY_RANK;
+      entries[i] = {static_cast<uint64_t>(key >> 64), static_cast<uint64_t>(key), i, word};
     }
-    return all_keyed;
+    made->all_keyed = all_keyed;
+    made->shows_path = shows_path;
+    made->by_rank = by_rank;
   }
 };
 
 // The entries of all rows, made in parts on threads of their own where processors are there
-// and the rows are many (each row's entry depends on that row alone), and the tally of their
-// keys' first bytes; true when every row got a key.
-bool make_entries_at_once(const EntryMaker& maker, uint32_t count, uint32_t* first_byte_tally) {
+// and the rows are many (each row's entry depends on that row alone); `made` sums up the
+// parts.
+void make_entries_at_once(const EntryMaker& maker, uint32_t count, EntryMaker::Made* made) {
   constexpr uint32_t MOST_PARTS = 4;
   uint32_t parts = 1u << parallel_levels();
   if (count < parts * PARALLEL_PART) parts = 1;
   std::thread helpers[MOST_PARTS - 1];
-  bool keyed[MOST_PARTS] = {true, true, true, true};
-  uint32_t tallies[MOST_PARTS - 1][256] = {};
+  EntryMaker::Made others[MOST_PARTS - 1] = {};
   uint32_t started = 0;
   uint32_t part_size = count / parts;
   for (uint32_t part = 1; part < parts; ++part) {
     uint32_t begin = part * part_size;
     uint32_t end = part + 1 == parts ? count : begin + part_size;
-    uint32_t* tally = tallies[part - 1];
+    EntryMaker::Made* own = &others[part - 1];
     try {
-      helpers[part - 1] = std::thread([&maker, &keyed, part, begin, end, tally] {
-        keyed[part] = maker.make(begin, end, tally);
-      });
+      helpers[part - 1] = std::thread([&maker, begin, end, own] { maker.make(begin, end, own); });
     } catch (const std::system_error&) {
-      keyed[part] = maker.make(begin, end, tally);
+      maker.make(begin, end, own);
     }
     ++started;
   }
-  keyed[0] = maker.make(0, parts == 1 ? count : part_size, first_byte_tally);
+  maker.make(0, parts == 1 ? count : part_size, made);
   for (uint32_t i = 0; i < started; ++i)
     if (helpers[i].joinable()) helpers[i].join();
-  for (uint32_t part = 1; part < parts; ++part)
-    for (int value = 0; value < 256; ++value) first_byte_tally[value] += tallies[part - 1][value];
-  return keyed[0] && keyed[1] && keyed[2] && keyed[3];
+  for (uint32_t part = 1; part < parts; ++part) {
+    const EntryMaker::Made& other = others[part - 1];
+    made->all_keyed = made->all_keyed && other.all_keyed;
+    made->shows_path = made->shows_path || other.shows_path;
+    made->by_rank += other.by_rank;
+    for (int value = 0; value < 256; ++value) made->tally[value] += other.tally[value];
+  }
+}
+
+// Gives the entries whose tie word waits for their rank the word of their rank, or 0 where
+// the paths got no ranks.
+void fill_ranked_words(SortEntry* entries, uint32_t count, const TieWords& words) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (entries[i].tie == TieWords::BY_RANK)
+      entries[i].tie = words.tie->ranked ? words.ranked_word(entries[i].row) : 0;
 }
 
 // Copies the entries (made in row order) into `to` in the order of their rows' path ranks,
@@ -680,7 +687,7 @@ void release_sort_array(const SortArray& array) {
 
 // The merge sort of entries; false when the memory for them is not available.
 bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const void* context,
-                  const OrderKeyPlan* plan, const TieBreak* tie) {
+                  const OrderKeyPlan* plan, TieBreak* tie) {
   // One block holds the entries, then the buffer, then the flags. Keyed entries sort through a
   // buffer of them all; the merge sort needs half the entries, and a few more for the halves
   // that are sorted at once.
@@ -697,15 +704,22 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   SortEntry* scratch = entries + count;
   auto* flags = reinterpret_cast<uint8_t*>(scratch) + (full_buffer ? bytes : half);
   TieWords words = plan_tie_words(tie);
-  // With ranked paths the entries are made into the buffer and then ordered by rank.
+  EntryMaker maker = {rows, plan, &words, entries, flags, full_buffer ? scratch : nullptr};
+  EntryMaker::Made made = {};
+  make_entries_at_once(maker, count, &made);
+  bool every_row_keyed = made.all_keyed;
+  // Paths are ranked once the rows show some; with ranks the entries go to the key sort in
+  // the order of their ranks (the entries and the buffer change places).
+  if (tie && tie->wants_ranks && made.shows_path)
+    tie->ranked = rank_row_paths(rows, count, &tie->ranks);
+  if (made.by_rank > 0) fill_ranked_words(entries, count, words);
   bool by_ranks = full_buffer && tie && tie->ranked;
-  EntryMaker maker = {rows,   plan,
-                      &words, by_ranks ? scratch : entries,
-                      flags,  full_buffer ? (by_ranks ? entries : scratch) : nullptr};
-  uint32_t first_byte_tally[256] = {};
-  bool every_row_keyed = make_entries_at_once(maker, count, first_byte_tally);
-  if (by_ranks && !order_by_path_ranks(scratch, entries, count, tie->ranks, words.path_negated))
-    std::memcpy(entries, scratch, bytes);
+  if (by_ranks) {
+    if (order_by_path_ranks(entries, scratch, count, tie->ranks, words.path_negated))
+      std::swap(entries, scratch);
+    else
+      by_ranks = false;
+  }
   bool all_keyed = plan != nullptr && every_row_keyed;
   bool reversed = plan && plan->reversed;
   // Only a compiled order compares without side effects (traces, messages): it alone may
@@ -717,7 +731,7 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
     EntrySort<true> sort = {rows,        flags,   compare, context, reversed,
                             tie_negated, scratch, tie,     by_ranks};
     if (full_buffer)
-      sort.sort_keyed(entries, count, parallel ? 1u << levels : 1u, first_byte_tally);
+      sort.sort_keyed(entries, count, parallel ? 1u << levels : 1u, made.tally);
     else
       sort.run(entries, count, parallel, levels);
   } else {
@@ -759,7 +773,7 @@ void sort_rows_by_order(ListingRow* rows, uint32_t count, const char* order) {
   OrderContext context = {order, compile_order(order)};
   if (context.compiled.usable) {
     TieBreak tie = {};
-    bool tie_usable = keys && plan_tie_break(plan, context.compiled, rows, count, &tie);
+    bool tie_usable = keys && plan_tie_break(plan, context.compiled, &tie);
     if (!sort_entries(rows, count, compare_by_compiled_order, &context, keys,
                       tie_usable ? &tie : nullptr))
       heap_sort_rows(rows, count, compare_by_compiled_order, &context);
