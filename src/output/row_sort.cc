@@ -154,17 +154,17 @@ TieWords plan_tie_words(const TieBreak* tie) {
 // Parts of the key sort of at most this many entries are ordered by the comparison.
 constexpr uint32_t KEY_SMALL_PART = 24;
 
-// The first key byte (0 the most significant, 15 the least) in which some entry differs from
+// The first key bit (0 the most significant, 127 the least) in which some entry differs from
 // the first one; -1 when every key is the same.
-int first_differing_byte(const SortEntry* entries, uint32_t count) {
+int first_differing_bit(const SortEntry* entries, uint32_t count) {
   uint64_t high = 0;
   uint64_t low = 0;
   for (uint32_t i = 1; i < count; ++i) {
     high |= entries[i].high ^ entries[0].high;
     low |= entries[i].low ^ entries[0].low;
   }
-  if (high) return __builtin_clzll(high) / 8;
-  if (low) return 8 + __builtin_clzll(low) / 8;
+  if (high) return __builtin_clzll(high);
+  if (low) return 64 + __builtin_clzll(low);
   return -1;
 }
 
@@ -186,21 +186,78 @@ bool differs(const uint32_t* tally, uint32_t count) {
   return false;
 }
 
-// The key byte of every entry at `shift` in its high or low word: a tally per value, then each
-// entry moved to the place of its value in `to` (`next`: the first place of each value).
-void tally_key_byte(const SortEntry* part, uint32_t count, bool high, unsigned shift,
-                    uint32_t* tally) {
-  const uint64_t* word = high ? &part[0].high : &part[0].low;
-  constexpr size_t STRIDE = sizeof(SortEntry) / sizeof(uint64_t);
-  for (uint32_t i = 0; i < count; ++i, word += STRIDE) ++tally[(*word >> shift) & 0xFF];
+// A digit of the keys: `bits` bits from bit `at` on (0 the most significant bit of the key),
+// read from the high word, the low word (past its end as zeros), or across both.
+enum DigitKind { IN_HIGH, IN_LOW, LOW_PADDED, ACROSS };
+struct Digit {
+  DigitKind kind;
+  unsigned left;   // the shift to the left of the word that holds the digit's start
+  unsigned right;  // the shift to the right of the word that holds its end
+  uint32_t mask;
+};
+
+Digit digit_at(unsigned at, unsigned bits) {
+  uint32_t mask = (1u << bits) - 1;
+  unsigned end = at + bits;
+  if (end <= 64) return {IN_HIGH, 0, 64 - end, mask};
+  if (at < 64) return {ACROSS, end - 64, 128 - end, mask};
+  if (end <= 128) return {IN_LOW, 0, 128 - end, mask};
+  return {LOW_PADDED, end - 128, 0, mask};
 }
-void move_by_key_byte(const SortEntry* part, uint32_t count, bool high, unsigned shift,
-                      uint32_t* next, SortEntry* to) {
-  const uint64_t* word = high ? &part[0].high : &part[0].low;
-  constexpr size_t STRIDE = sizeof(SortEntry) / sizeof(uint64_t);
-  for (uint32_t i = 0; i < count; ++i, word += STRIDE)
-    to[next[(*word >> shift) & 0xFF]++] = part[i];
+
+template <DigitKind KIND>
+inline uint32_t digit_value(const SortEntry& entry, const Digit& digit) {
+  if constexpr (KIND == IN_HIGH)
+    return static_cast<uint32_t>(entry.high >> digit.right) & digit.mask;
+  if constexpr (KIND == IN_LOW) return static_cast<uint32_t>(entry.low >> digit.right) & digit.mask;
+  if constexpr (KIND == LOW_PADDED)
+    return static_cast<uint32_t>(entry.low << digit.left) & digit.mask;
+  return static_cast<uint32_t>((entry.high << digit.left) | (entry.low >> digit.right)) &
+         digit.mask;
 }
+
+// A tally of the digit's values, and the move of each entry to the place of its value in `to`
+// (`next`: the first free place of each value).
+template <DigitKind KIND>
+void tally_by(const SortEntry* part, uint32_t count, const Digit& digit, uint32_t* tally) {
+  for (uint32_t i = 0; i < count; ++i) ++tally[digit_value<KIND>(part[i], digit)];
+}
+template <DigitKind KIND>
+void move_by(const SortEntry* part, uint32_t count, const Digit& digit, uint32_t* next,
+             SortEntry* to) {
+  for (uint32_t i = 0; i < count; ++i) to[next[digit_value<KIND>(part[i], digit)]++] = part[i];
+}
+void tally_digits(const SortEntry* part, uint32_t count, const Digit& digit, uint32_t* tally) {
+  switch (digit.kind) {
+    case IN_HIGH:
+      return tally_by<IN_HIGH>(part, count, digit, tally);
+    case IN_LOW:
+      return tally_by<IN_LOW>(part, count, digit, tally);
+    case LOW_PADDED:
+      return tally_by<LOW_PADDED>(part, count, digit, tally);
+    case ACROSS:
+      return tally_by<ACROSS>(part, count, digit, tally);
+  }
+}
+void move_by_digits(const SortEntry* part, uint32_t count, const Digit& digit, uint32_t* next,
+                    SortEntry* to) {
+  switch (digit.kind) {
+    case IN_HIGH:
+      return move_by<IN_HIGH>(part, count, digit, next, to);
+    case IN_LOW:
+      return move_by<IN_LOW>(part, count, digit, next, to);
+    case LOW_PADDED:
+      return move_by<LOW_PADDED>(part, count, digit, next, to);
+    case ACROSS:
+      return move_by<ACROSS>(part, count, digit, next, to);
+  }
+}
+
+// Parts of at least this many entries are split by digits of WIDE_DIGIT bits, smaller ones by
+// bytes: a wide digit's tally costs more to clear and to read, and saves a split where the
+// keys differ in more than a byte.
+constexpr uint32_t WIDE_PART = 16384;
+constexpr unsigned WIDE_DIGIT = 12;
 
 template <bool ALL_KEYED>
 struct EntrySort {
@@ -305,13 +362,14 @@ struct EntrySort {
     merge(items, count, half);
   }
 
-  // The sort when every entry has a key. The most significant key byte in which the entries
-  // differ splits them into one part per byte value in a counting pass (descending values under
-  // `reversed`, each part in the order its entries came); each part is split on in the same way
-  // by the bytes after it, so that bytes that every entry of a part shares cost only the test
-  // that finds them. A part of equal keys, or a small one, is ordered by the comparison while it
-  // is still in the cache. `scratch` holds `count` entries. With `threads` above one, parts go
-  // to threads of their own (see sort_keyed_at_once).
+  // The sort when every entry has a key. A digit of the keys that starts at the first bit in
+  // which the entries differ splits them into one part per value in a counting pass
+  // (descending values under `reversed`, each part in the order its entries came); each part
+  // is split in the same way by the bits after the digit, so that bits that every entry of a
+  // part shares cost only the test that finds them. A part of equal keys, or a small one, is
+  // ordered by the comparison while it is still in the cache. `scratch` holds `count` entries.
+  // Afterwards `items` holds the sorted entries' rows (their other fields are not kept). With
+  // `threads` above one, parts go to threads of their own (see sort_keyed_at_once).
   void sort_keyed(SortEntry* items, uint32_t count, unsigned threads,
                   const uint32_t* first_byte_tally) const {
     KeyPart whole = {items, scratch, count, false, first_byte_tally};
@@ -329,37 +387,49 @@ struct EntrySort {
     const uint32_t* first_byte_tally;  // the tally of key byte 0 when known, else nullptr
   };
 
-  // Splits a part by the first key byte in which its entries differ into the other array, and
-  // calls `each` with every piece in order; false, with nothing done, when the part is small or
-  // its keys are equal. The entries of a piece share the key bytes up to the one it was split
-  // on, so pieces of pieces split on later bytes: the splits are at most sixteen deep.
+  // Splits a part by a digit of its keys that starts at the first bit in which its entries
+  // differ, into the other array, and calls `each` with every piece in order; false, with
+  // nothing done, when the part is small or its keys are equal. The entries of a piece share
+  // the key bits up to the digit's end, so pieces of pieces split on later bits: the splits are
+  // at most sixteen deep.
   template <class Each>
   bool split_part(const KeyPart& whole, Each&& each) const {
+    if (whole.first_byte_tally && differs(whole.first_byte_tally, whole.count))
+      return split_by<8>(whole, digit_at(0, 8), whole.first_byte_tally, each);
+    if (whole.count <= KEY_SMALL_PART) return false;
+    int bit = first_differing_bit(whole.part, whole.count);
+    if (bit < 0) return false;
+    auto at = static_cast<unsigned>(bit);
+    if (whole.count >= WIDE_PART)
+      return split_by<WIDE_DIGIT>(whole, digit_at(at, WIDE_DIGIT), nullptr, each);
+    return split_by<8>(whole, digit_at(at, 8), nullptr, each);
+  }
+
+  // The split by a digit of BITS bits; `known` is the digit's tally when the caller has it.
+  template <unsigned BITS, class Each>
+  bool split_by(const KeyPart& whole, const Digit& digit, const uint32_t* known,
+                Each&& each) const {
+    constexpr uint32_t VALUES = 1u << BITS;
     SortEntry* part = whole.part;
     uint32_t count = whole.count;
-    uint32_t tally[256] = {};
-    int byte = -1;
-    if (whole.first_byte_tally && differs(whole.first_byte_tally, count)) {
-      byte = 0;
-      std::memcpy(tally, whole.first_byte_tally, sizeof tally);
-    } else if (count > KEY_SMALL_PART) {
-      byte = first_differing_byte(part, count);
+    uint32_t tally[VALUES];
+    if (known) {
+      std::memcpy(tally, known, sizeof tally);
+    } else {
+      std::memset(tally, 0, sizeof tally);
+      tally_digits(part, count, digit, tally);
     }
-    if (byte < 0) return false;
-    bool high = byte < 8;
-    unsigned shift = 56 - 8 * static_cast<unsigned>(byte % 8);
-    if (byte > 0) tally_key_byte(part, count, high, shift, tally);
-    uint32_t next[256];
+    uint32_t next[VALUES];
     uint32_t at = 0;
-    for (int digit = 0; digit < 256; ++digit) {
-      int value = reversed ? 255 - digit : digit;
+    for (uint32_t i = 0; i < VALUES; ++i) {
+      uint32_t value = reversed ? VALUES - 1 - i : i;
       next[value] = at;
       at += tally[value];
     }
-    move_by_key_byte(part, count, high, shift, next, whole.mirror);
+    move_by_digits(part, count, digit, next, whole.mirror);
     at = 0;
-    for (int digit = 0; digit < 256; ++digit) {
-      uint32_t size = tally[reversed ? 255 - digit : digit];
+    for (uint32_t i = 0; i < VALUES; ++i) {
+      uint32_t size = tally[reversed ? VALUES - 1 - i : i];
       if (size > 0) each(KeyPart{whole.mirror + at, part + at, size, !whole.in_scratch, nullptr});
       at += size;
     }
@@ -373,8 +443,9 @@ struct EntrySort {
       leaf.scratch = whole.mirror;
       leaf.sort(whole.part, whole.count);
     }
+    // Only the rows of the sorted entries are read after the sort (apply_order).
     if (whole.in_scratch)
-      std::memcpy(whole.mirror, whole.part, static_cast<size_t>(whole.count) * sizeof *whole.part);
+      for (uint32_t i = 0; i < whole.count; ++i) whole.mirror[i].row = whole.part[i].row;
   }
 
   // The key sort on `threads` threads: the largest part is split until none holds more than an
