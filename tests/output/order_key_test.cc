@@ -216,4 +216,44 @@ TEST_F(OrderKeyTest, KeyedSortsKeepTheComparisonOrder) {
   }
 }
 
+// Listings large enough that their parts are split by wide digits, whose names first differ
+// in the high word of the key, across its two words, in the low word, and in its last byte;
+// forwards and reversed, in both name modes.
+TEST_F(OrderKeyTest, LargeSplitsKeepTheComparisonOrder) {
+  constexpr uint32_t ROWS = 20000;
+  static const char ALPHABET[] = "aB_7.0z9~";
+  for (int mode : {0, 1}) {
+    g_settings.name_order_mode = mode;
+    for (size_t shared : {size_t{3}, size_t{7}, size_t{9}, size_t{15}}) {
+      for (const char* order : {"N", "RN"}) {
+        std::vector<uint32_t> expected;
+        for (bool keyed : {false, true}) {
+          release_listing_rows();
+          uint32_t state = 99;
+          for (uint32_t i = 0; i < ROWS; ++i) {
+            std::string name(shared, 'q');
+            for (int k = 0; k < 3; ++k) {
+              state = state * 1103515245u + 12345u;
+              name += ALPHABET[(state >> 16) % (sizeof ALPHABET - 1)];
+            }
+            add(name, false);
+          }
+          if (keyed)
+            sort_rows_by_order(listing_rows(), listing_row_count(), order);
+          else
+            sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
+          std::vector<uint32_t> sequences;
+          for (uint32_t i = 0; i < listing_row_count(); ++i)
+            sequences.push_back(listing_rows()[i].sequence);
+          if (keyed) {
+            EXPECT_EQ(sequences, expected) << "mode " << mode << " " << order << " " << shared;
+          } else {
+            expected = sequences;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
