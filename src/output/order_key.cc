@@ -103,8 +103,6 @@ int numeric_key_bytes(const char* text, uint8_t* bytes, int n) {
 // name_key_bytes.
 constexpr uint32_t WINDOW = 16;
 
-constexpr uint64_t ONES = 0x0101010101010101ull;
-
 // Eight bytes as a number whose least significant byte is the first.
 inline uint64_t little_endian_word(const char* bytes) {
   uint64_t word;
@@ -154,6 +152,7 @@ inline uint32_t byte_flags(Bytes16 mask) {
 #if defined(__SSE2__)
   return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars16>(mask)));
 #else
+  constexpr uint64_t ONES = 0x0101010101010101ull;
   uint64_t halves[2];
   std::memcpy(halves, &mask, sizeof halves);
   uint32_t flags = 0;
