@@ -285,7 +285,7 @@ bool row_order_key_of(const OrderKeyPlan& plan, const ListingRow* row, const Fie
   if (static_cast<uint32_t>(span.length) < KEY_READ + 16) return false;
   const char* text = row->text + span.start;
   // Room for a window's copy at any place of the key, and for a digit run's header past it.
-  uint8_t bytes[KEY_BYTES + 2 * WINDOW] = {};
+  uint8_t bytes[KEY_BYTES + 2 * WINDOW];
   int start = 0;
   if (plan.folders_first) bytes[start++] = row->is_directory ? 0 : 1;
   KeyWindow window = read_window(text, row_text_length(row) - span.start);
