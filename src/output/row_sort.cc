@@ -179,6 +179,13 @@ bool settled_in_order(const SortEntry* entries, uint32_t count) {
   return true;
 }
 
+// The same for entries whose keys are known to be equal.
+bool all_settled(const SortEntry* entries, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (entries[i].tie != TIE_SETTLED) return false;
+  return true;
+}
+
 // True when a tally of `count` entries has more than one value: the entries differ in it.
 bool differs(const uint32_t* tally, uint32_t count) {
   for (int value = 0; value < 256; ++value)
@@ -393,12 +400,15 @@ struct EntrySort {
   // the key bits up to the digit's end, so pieces of pieces split on later bits: the splits are
   // at most sixteen deep.
   template <class Each>
-  bool split_part(const KeyPart& whole, Each&& each) const {
+  bool split_part(const KeyPart& whole, Each&& each, bool* equal_keys = nullptr) const {
     if (whole.first_byte_tally && differs(whole.first_byte_tally, whole.count))
       return split_by<8>(whole, digit_at(0, 8), whole.first_byte_tally, each);
     if (whole.count <= KEY_SMALL_PART) return false;
     int bit = first_differing_bit(whole.part, whole.count);
-    if (bit < 0) return false;
+    if (bit < 0) {
+      if (equal_keys) *equal_keys = true;
+      return false;
+    }
     auto at = static_cast<unsigned>(bit);
     if (whole.count >= WIDE_PART)
       return split_by<WIDE_DIGIT>(whole, digit_at(at, WIDE_DIGIT), nullptr, each);
@@ -437,8 +447,13 @@ struct EntrySort {
   }
 
   void sort_part(const KeyPart& whole) const {
-    if (split_part(whole, [this](const KeyPart& piece) { sort_part(piece); })) return;
-    if (whole.count > 1 && !settled_in_order(whole.part, whole.count)) {
+    bool equal_keys = false;
+    if (split_part(
+            whole, [this](const KeyPart& piece) { sort_part(piece); }, &equal_keys))
+      return;
+    bool settled = equal_keys ? all_settled(whole.part, whole.count)
+                              : settled_in_order(whole.part, whole.count);
+    if (whole.count > 1 && !settled) {
       EntrySort leaf = *this;
       leaf.scratch = whole.mirror;
       leaf.sort(whole.part, whole.count);
