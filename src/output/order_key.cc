@@ -96,11 +96,11 @@ int numeric_key_bytes(const char* text, uint8_t* bytes, int n) {
   return KEY_BYTES + 1;
 }
 
-// The key of a name from the first 16 bytes of its text, a word at a time. The text that a
-// comparison reads runs from the name to the row's terminator; its length is known, so no byte
-// past the terminator is read. Names whose key needs more of the text than those 16 bytes (a
-// digit run that reaches the end of them, leading zeros that leave the key short) are left to
-// name_key_bytes.
+// The key of a name from the first 16 bytes of its text, worked on all at once. The text that
+// a comparison reads runs from the name to the row's terminator; its length is known, so no
+// byte past the terminator is read. Names whose key needs more of the text than those 16 bytes
+// (a digit run that reaches the end of them, leading zeros that leave the key short) are left
+// to numeric_key_bytes.
 constexpr uint32_t WINDOW = 16;
 
 // Eight bytes as a number whose least significant byte is the first.
