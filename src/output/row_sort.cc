@@ -261,8 +261,8 @@ void move_by_digits(const SortEntry* part, uint32_t count, const Digit& digit, u
 }
 
 // Parts of at least this many entries are split by digits of WIDE_DIGIT bits, smaller ones by
-// bytes: a wide digit's tally costs more to clear and to read, and saves a split where the
-// keys differ in more than a byte.
+// digits of 8 bits: a wide digit's tally costs more to clear and to read, and saves a split
+// where the keys differ in more than 8 bits.
 constexpr uint32_t WIDE_PART = 16384;
 constexpr unsigned WIDE_DIGIT = 12;
 
