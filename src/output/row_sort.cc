@@ -266,7 +266,9 @@ void move_by_digits(const SortEntry* part, uint32_t count, const Digit& digit, u
 constexpr uint32_t WIDE_PART = 16384;
 constexpr unsigned WIDE_DIGIT = 12;
 
-template <bool ALL_KEYED>
+// The sort of the entries; BY_INDEX where they may come out of row order, so that equal rows
+// go by their index.
+template <bool ALL_KEYED, bool BY_INDEX>
 struct EntrySort {
   const ListingRow* rows;
   const uint8_t* flags;
@@ -276,7 +278,6 @@ struct EntrySort {
   bool tie_negated;  // ranks order the other way
   SortEntry* scratch;
   const TieBreak* tie;  // nullptr: equal keys go to `compare`
-  bool by_index;        // the entries may come out of row order: equal rows go by their index
 
   // Most comparisons are decided by different keys or tie words: that test is inlined into the
   // loops, the rest is not.
@@ -302,7 +303,7 @@ struct EntrySort {
     return decided(compare(&rows[a.row], &rows[b.row], context), a, b);
   }
   bool decided(int result, const SortEntry& a, const SortEntry& b) const {
-    if (result != 0 || !by_index) return result > 0;
+    if (result != 0 || !BY_INDEX) return result > 0;
     return a.row > b.row;
   }
 
@@ -750,6 +751,32 @@ bool order_by_path_ranks(const SortEntry* from, SortEntry* to, uint32_t count,
   return true;
 }
 
+// What the sorts of the entries share, and their start.
+struct SortPlan {
+  const ListingRow* rows;
+  const uint8_t* flags;
+  RowComparator compare;
+  const void* context;
+  bool reversed;
+  bool tie_negated;
+  SortEntry* scratch;
+  const TieBreak* tie;
+
+  template <bool BY_INDEX>
+  void keyed(SortEntry* entries, uint32_t count, bool parallel, unsigned levels,
+             const uint32_t* first_byte_tally) const {
+    EntrySort<true, BY_INDEX> sort = {rows,     flags,       compare, context,
+                                      reversed, tie_negated, scratch, tie};
+    sort.sort_keyed(entries, count, parallel ? 1u << levels : 1u, first_byte_tally);
+  }
+  template <bool ALL_KEYED, bool BY_INDEX>
+  void merged(SortEntry* entries, uint32_t count, bool parallel, unsigned levels) const {
+    EntrySort<ALL_KEYED, BY_INDEX> sort = {rows,     flags,       compare, context,
+                                           reversed, tie_negated, scratch, tie};
+    sort.run(entries, count, parallel, levels);
+  }
+};
+
 // The memory of a sort: a large block when it holds many entries (few page faults to fill),
 // else a heap block. `mapped` is the large block's size, 0 for the heap.
 struct SortArray {
@@ -812,19 +839,16 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   // compare on several threads.
   bool parallel = compare == compare_by_compiled_order;
   unsigned levels = parallel ? parallel_levels() : 0;
-  bool tie_negated = words.path_negated;
-  if (all_keyed) {
-    EntrySort<true> sort = {rows,        flags,   compare, context, reversed,
-                            tie_negated, scratch, tie,     by_ranks};
-    if (full_buffer)
-      sort.sort_keyed(entries, count, parallel ? 1u << levels : 1u, made.tally);
-    else
-      sort.run(entries, count, parallel, levels);
-  } else {
-    EntrySort<false> sort = {rows,        flags,   compare, context, reversed,
-                             tie_negated, scratch, tie,     by_ranks};
-    sort.run(entries, count, parallel, levels);
-  }
+  SortPlan sort = {rows, flags, compare, context, reversed, words.path_negated, scratch, tie};
+  if (all_keyed && full_buffer)
+    by_ranks ? sort.keyed<true>(entries, count, parallel, levels, made.tally)
+             : sort.keyed<false>(entries, count, parallel, levels, made.tally);
+  else if (all_keyed)
+    by_ranks ? sort.merged<true, true>(entries, count, parallel, levels)
+             : sort.merged<true, false>(entries, count, parallel, levels);
+  else
+    by_ranks ? sort.merged<false, true>(entries, count, parallel, levels)
+             : sort.merged<false, false>(entries, count, parallel, levels);
   // The scratch is done with: it holds the permutation while the rows move.
   static_assert(sizeof(SortEntry) / 2 >= sizeof(uint32_t), "room for the permutation");
   apply_order(rows, entries, count, reinterpret_cast<uint32_t*>(scratch));
