@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+struct FieldSpan;
 struct ListingRow;
 
 // A shortcut for sorting by the orders that begin, after an optional R, with N or GN in the
@@ -24,3 +25,6 @@ OrderKeyPlan plan_order_keys(const char* order);
 __extension__ typedef unsigned __int128 OrderKey;
 bool row_order_key(const OrderKeyPlan& plan, const ListingRow* row, OrderKey* key,
                    bool* complete = nullptr);
+// The same for a caller that has read the row's name span already.
+bool row_order_key_of(const OrderKeyPlan& plan, const ListingRow* row, const FieldSpan& name,
+                      OrderKey* key, bool* complete);
