@@ -550,6 +550,15 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
   row->write_pos += static_cast<uint32_t>(length);
 }
 
+void add_row_pieces(size_t length, const TextPiece* pieces, int count) {
+  ListingRow* row = g_open_row;
+  uint32_t start = row->write_pos;
+  row->text[start + length] = '\0';
+  for (int i = 0; i < count; ++i)
+    record_plain_slot(row, pieces[i].slot, start + pieces[i].offset, pieces[i].length);
+  row->write_pos += static_cast<uint32_t>(length);
+}
+
 void begin_row() {
   // Under /Y the row's first emission starts the format timer.
   if (g_open_row || g_direct || g_suppressed || statistics_on()) {

@@ -135,6 +135,24 @@ bool utc_to_local_system_time(const SystemTime* utc, SystemTime* local) {
   return system_time_from_seconds(seconds + offset, ticks, local);
 }
 
+bool utc_to_local_filetime(uint64_t utc, uint64_t* local) {
+  long offset = 0;
+  if (utc <= LAST_CALENDAR_FILETIME) {
+    auto seconds = static_cast<int64_t>(utc / TICKS_PER_SECOND) - UNIX_EPOCH_SECONDS;
+    if (local_offset_at(static_cast<time_t>(seconds), &offset, nullptr)) {
+      // Seconds from 1601 on in local time: within the calendar, as the split back requires.
+      int64_t local_seconds = seconds + offset + UNIX_EPOCH_SECONDS;
+      uint64_t shifted = static_cast<uint64_t>(local_seconds) * TICKS_PER_SECOND;
+      if (local_seconds >= 0 && shifted <= LAST_CALENDAR_FILETIME - utc % TICKS_PER_SECOND) {
+        *local = shifted + utc % TICKS_PER_SECOND;
+        return true;
+      }
+    }
+  }
+  set_last_error(ERROR_INVALID_PARAMETER);
+  return false;
+}
+
 bool local_to_utc_system_time(const SystemTime* local, SystemTime* utc) {
   int64_t seconds;
   uint64_t ticks;

@@ -1,0 +1,213 @@
+#include "output/time_stamp.h"
+
+#include <cstring>
+
+#include "control/decimal_text.h"
+#include "output/time_calendar.h"
+
+namespace {
+
+constexpr uint64_t TICKS_PER_SECOND = 10000000;
+constexpr uint64_t TICKS_PER_MINUTE = 60 * TICKS_PER_SECOND;
+
+// The day texts by day: the files of a tree share their days, a few days in a tree made lately
+// or many over the years, so that a row usually finds its date here and skips the calendar
+// split and digits. 4,096 days span more than 11 years.
+constexpr size_t DAY_CACHE = 4096;
+DayTexts g_day_texts[DAY_CACHE];
+static_assert(UINT64_MAX / FILETIME_DAY < UINT32_MAX, "a day count plus 1 fits the key");
+
+// The date part of the stamps of a day in one form, kept by day like the day texts: its pieces
+// with their separators in the form's order, then the blank before the time, so that a stamp
+// copies its date in three moves of fixed length.
+constexpr size_t DATE_ROOM = 48;
+struct DayDate {
+  uint32_t key;   // the day count plus 1; 0 before the first
+  uint32_t form;  // the number of the form it was laid out in
+  uint8_t offsets[3];
+  uint8_t lengths[3];
+  uint8_t length;  // with the blank
+  char text[DATE_ROOM];
+};
+static_assert(3 * 5 + 2 * MAX_STAMP_SEPARATOR + 1 <= DATE_ROOM, "a date fits its room");
+DayDate g_day_dates[DAY_CACHE];
+
+StampForm g_form = {};
+uint32_t g_forms_made = 0;
+
+bool same_long_separator(const char* kept, size_t length, const char* now);
+
+// True when `now` is the separator kept by keep_separator as `kept` with `length`; the usual
+// separators of one character or none are compared in place.
+inline bool same_separator(const char* kept, size_t length, const char* now) {
+  if (length == 1) return now[0] == kept[0] && now[1] == '\0';
+  if (length == 0) return now[0] == '\0';
+  return same_long_separator(kept, length, now);
+}
+
+// True when `now` is the separator kept by keep_separator as `kept` with `length`: the same text,
+// or a text longer than MAX_STAMP_SEPARATOR that starts alike, as a long one was kept.
+bool same_long_separator(const char* kept, size_t length, const char* now) {
+  size_t compared = length > MAX_STAMP_SEPARATOR ? MAX_STAMP_SEPARATOR : length;
+  for (size_t i = 0; i < compared; ++i)
+    if (kept[i] != now[i]) return false;
+  return (now[compared] == '\0') == (length <= MAX_STAMP_SEPARATOR);
+}
+
+// Copies `text` cut to MAX_STAMP_SEPARATOR characters into `kept`; returns its length, or
+// MAX_STAMP_SEPARATOR + 1 when it is longer.
+size_t keep_separator(char* kept, const char* text) {
+  size_t length = 0;
+  while (length < MAX_STAMP_SEPARATOR && text[length] != '\0') {
+    kept[length] = text[length];
+    ++length;
+  }
+  kept[length] = '\0';
+  return text[length] == '\0' ? length : MAX_STAMP_SEPARATOR + 1;
+}
+
+// A time separator longer than a stamp takes is cut.
+inline size_t cut_separator(size_t length) {
+  return length > MAX_STAMP_SEPARATOR ? MAX_STAMP_SEPARATOR : length;
+}
+
+// Short texts are mostly one character: a store instead of a call.
+inline char* put_text(char* out, const char* text, size_t length) {
+  if (length == 1)
+    *out = *text;
+  else if (length > 1)
+    std::memcpy(out, text, length);
+  return out + length;
+}
+
+// The two digits of 0 to 99.
+struct DigitPairs {
+  char pairs[200];
+  constexpr DigitPairs() : pairs() {
+    for (int i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs DIGIT_PAIRS;
+
+inline char* put_two_digits(char* out, uint32_t value) {
+  std::memcpy(out, DIGIT_PAIRS.pairs + 2 * value, 2);
+  return out + 2;
+}
+
+const DayDate& day_date(uint64_t day, const StampForm& form) {
+  DayDate& date = g_day_dates[day % DAY_CACHE];
+  auto key = static_cast<uint32_t>(day + 1);
+  if (date.key == key && date.form == form.number) return date;
+  const DayTexts& texts = day_texts(day);
+  size_t used = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      std::memcpy(date.text + used, form.date_separator, form.date_separator_length);
+      used += form.date_separator_length;
+    }
+    TimePiece piece = form.order[i];
+    date.offsets[i] = static_cast<uint8_t>(used);
+    date.lengths[i] = texts.lengths[piece];
+    std::memcpy(date.text + used, texts.pieces[piece], texts.lengths[piece]);
+    used += texts.lengths[piece];
+  }
+  date.text[used++] = ' ';
+  date.length = static_cast<uint8_t>(used);
+  date.key = key;
+  date.form = form.number;
+  return date;
+}
+
+}  // namespace
+
+const DayTexts& day_texts(uint64_t day) {
+  DayTexts& texts = g_day_texts[day % DAY_CACHE];
+  auto key = static_cast<uint32_t>(day + 1);
+  if (texts.key != key) {
+    CalendarDate date = day_to_date(day);
+    const unsigned values[3] = {date.year, date.month, date.day};
+    const int widths[3] = {4, 2, 2};
+    for (int piece = PIECE_YEAR; piece <= PIECE_DAY; ++piece)  // at most 5 digits each
+      texts.lengths[piece] =
+          static_cast<uint8_t>(write_decimal(texts.pieces[piece], values[piece], widths[piece]));
+    texts.key = key;
+  }
+  return texts;
+}
+
+const StampForm* stamp_form(const TimePiece* order, bool seconds, bool fraction,
+                            const char* date_separator, const char* time_separator) {
+  if (g_forms_made > 0 && g_form.order == order && g_form.seconds == seconds &&
+      g_form.fraction == fraction &&
+      same_separator(g_form.date_separator, g_form.date_separator_length, date_separator) &&
+      same_separator(g_form.time_separator, g_form.time_separator_length, time_separator)) {
+    return g_form.date_separator_length <= MAX_STAMP_SEPARATOR ? &g_form : nullptr;
+  }
+  g_form.number = ++g_forms_made;
+  g_form.order = order;
+  g_form.seconds = seconds;
+  g_form.fraction = fraction;
+  g_form.date_separator_length = keep_separator(g_form.date_separator, date_separator);
+  g_form.time_separator_length = keep_separator(g_form.time_separator, time_separator);
+  return g_form.date_separator_length <= MAX_STAMP_SEPARATOR ? &g_form : nullptr;
+}
+
+namespace {
+
+// The bytes write_stamp may touch: the date's moves, the time of day with its separators, the
+// fraction and its terminator, the suffix.
+size_t stamp_room(size_t time_separator_length, size_t suffix_length) {
+  return DATE_ROOM + 2 * time_separator_length + 6 + 9 + suffix_length;
+}
+constexpr size_t MAX_STAMP_ROOM = DATE_ROOM + 2 * MAX_STAMP_SEPARATOR + 6 + 9 + MAX_SUFFIX;
+
+// Writes the stamp into `out` (room for stamp_room bytes, no terminator) and its pieces; returns
+// its length.
+size_t write_stamp(char* out, const StampForm& form, const int* slots, uint64_t local,
+                   const char* suffix, size_t suffix_length, TextPiece pieces[5]) {
+  const DayDate& date = day_date(local / FILETIME_DAY, form);
+  std::memcpy(out, date.text, 16);
+  if (date.length > 16) std::memcpy(out + 16, date.text + 16, DATE_ROOM - 16);
+  pieces[1] = {slots[form.order[0]], date.offsets[0], date.lengths[0]};
+  pieces[2] = {slots[form.order[1]], date.offsets[1], date.lengths[1]};
+  pieces[3] = {slots[form.order[2]], date.offsets[2], date.lengths[2]};
+  char* time = out + date.length;
+  size_t separator_length = cut_separator(form.time_separator_length);
+  uint64_t ticks = local % FILETIME_DAY;
+  auto minutes = static_cast<uint32_t>(ticks / TICKS_PER_MINUTE);  // of the day
+  char* p = put_two_digits(time, minutes / 60);
+  p = put_text(p, form.time_separator, separator_length);
+  p = put_two_digits(p, minutes % 60);
+  if (form.seconds) {
+    p = put_text(p, form.time_separator, separator_length);
+    p = put_two_digits(p, static_cast<uint32_t>(ticks / TICKS_PER_SECOND % 60));
+    if (form.fraction) {
+      *p++ = '.';
+      p += write_decimal(p, ticks % TICKS_PER_SECOND, 7);
+    }
+  }
+  p = put_text(p, suffix, suffix_length);
+  pieces[4] = {slots[PIECE_TIME], date.length, static_cast<uint16_t>(p - time)};
+  auto length = static_cast<size_t>(p - out);
+  pieces[0] = {slots[PIECE_STAMP], 0, static_cast<uint16_t>(length)};
+  return length;
+}
+
+}  // namespace
+
+void emit_stamp(const StampForm& form, const int* slots, uint64_t local, const char* suffix,
+                size_t suffix_length) {
+  char* out = row_text_room(stamp_room(cut_separator(form.time_separator_length), suffix_length));
+  char text[MAX_STAMP_ROOM];
+  bool in_row = out != nullptr;
+  if (!in_row) out = text;
+  TextPiece pieces[5];
+  size_t length = write_stamp(out, form, slots, local, suffix, suffix_length, pieces);
+  if (in_row)
+    add_row_pieces(length, pieces, 5);
+  else
+    emit_pieces(text, length, pieces, 5);
+}
