@@ -553,10 +553,16 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
 void add_row_pieces(size_t length, const TextPiece* pieces, int count) {
   ListingRow* row = g_open_row;
   uint32_t start = row->write_pos;
+  FieldSpan* spans = row->spans;  // the open row's, which a new position does not move
   row->text[start + length] = '\0';
-  for (int i = 0; i < count; ++i)
-    record_plain_slot(row, pieces[i].slot, start + pieces[i].offset, pieces[i].length);
-  row->write_pos += static_cast<uint32_t>(length);
+  // Unrolled where the count is known, so that the pieces need not pass through memory.
+#pragma GCC unroll 8
+  for (int i = 0; i < count; ++i) {
+    const TextPiece& piece = pieces[i];
+    spans[slot_position(piece.slot)] = {static_cast<uint16_t>(start + piece.offset),
+                                        static_cast<int16_t>(piece.length)};
+  }
+  row->write_pos = static_cast<uint16_t>(start + length);
 }
 
 void begin_row() {

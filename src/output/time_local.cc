@@ -30,70 +30,54 @@ bool convert_by_rules(uint64_t utc, uint64_t* local) {
 
 // The shifts from UTC to local time of recently converted UTC days and hours. The rules change
 // at most once within a day, so when the first and the last moment of a day (or an hour)
-// convert with the same shift, every moment between them does. A span is checked on its second
-// use: times spread over many spans cost one conversion each, as without the cache. A day that
-// holds a change of the rules is left to its hours; the days keep their shifts across years of
-// times (a cache of 4096 days spans more than 11 years).
-enum SpanState : uint8_t { SPAN_SEEN, SPAN_UNIFORM, SPAN_MIXED };
+// convert with the same shift, every moment between them does: a span is checked on its first
+// use, and its shift serves every time in it. A day that holds a change of the rules is left to
+// its hours, an hour that holds one to the exact conversion of each time. The days keep their
+// shifts across years of times (a cache of 16,384 days spans more than 44 years).
+enum SpanState : uint8_t { SPAN_UNIFORM, SPAN_MIXED };
 struct SpanShift {
   uint64_t key;              // the UTC span number plus 1; 0 for an unused entry
   uint64_t shift;            // local minus UTC in ticks, modulo 2^64
   TimeZoneConversion rules;  // the conversion the shift came from
   SpanState state;
 };
-constexpr size_t DAY_CACHE_SIZE = 4096;
+constexpr size_t DAY_CACHE_SIZE = 16384;
 constexpr size_t HOUR_CACHE_SIZE = 256;
 SpanShift g_day_shifts[DAY_CACHE_SIZE];
 SpanShift g_hour_shifts[HOUR_CACHE_SIZE];
 
-bool span_is_uniform(uint64_t span, uint64_t ticks, uint64_t shift) {
-  if (span > (UINT64_MAX - (ticks - 1)) / ticks) return false;
+// Checks the span `span` (`ticks` long) into `entry`: uniform with its shift when its first and
+// last moments convert with the same shift, else mixed.
+void check_span(SpanShift& entry, uint64_t span, uint64_t ticks) {
+  entry = {span + 1, 0, tz_utc_to_local, SPAN_MIXED};
+  if (span > (UINT64_MAX - (ticks - 1)) / ticks) return;
   uint64_t first = span * ticks;
   uint64_t last = first + (ticks - 1);
-  uint64_t local;
-  if (!convert_by_rules(first, &local) || local - first != shift) return false;
-  return convert_by_rules(last, &local) && local - last == shift;
+  uint64_t first_local;
+  uint64_t last_local;
+  if (!convert_by_rules(first, &first_local) || !convert_by_rules(last, &last_local)) return;
+  if (first_local - first != last_local - last) return;
+  entry.shift = first_local - first;
+  entry.state = SPAN_UNIFORM;
 }
 
-// The shift of `utc` from the cache entry of its span (`ticks` long): true with `*local` set
-// when the span is known to be uniform. `*seen` tells that the entry holds this span.
-bool cached_shift(SpanShift& entry, uint64_t span, uint64_t ticks, uint64_t utc, uint64_t* local,
-                  bool* seen) {
-  *seen = entry.key == span + 1 && entry.rules == tz_utc_to_local;
-  if (!*seen) return false;
-  if (entry.state == SPAN_SEEN)
-    entry.state = span_is_uniform(span, ticks, entry.shift) ? SPAN_UNIFORM : SPAN_MIXED;
-  if (entry.state != SPAN_UNIFORM) return false;
-  *local = utc + entry.shift;
-  return true;
+// The cache entry of the span of `utc`, checked on its first use; true when it is uniform.
+bool uniform_span(SpanShift* cache, size_t size, uint64_t ticks, uint64_t utc, SpanShift** held) {
+  uint64_t span = utc / ticks;
+  SpanShift& entry = cache[span % size];
+  if (entry.key != span + 1 || entry.rules != tz_utc_to_local) check_span(entry, span, ticks);
+  *held = &entry;
+  return entry.state == SPAN_UNIFORM;
 }
 
 bool precise_local_time(uint64_t utc, uint64_t* local) {
-  uint64_t day = utc / FILETIME_DAY;
-  SpanShift& day_entry = g_day_shifts[day % DAY_CACHE_SIZE];
-  // Most times fall on a day known to be uniform.
-  if (day_entry.key == day + 1 && day_entry.state == SPAN_UNIFORM &&
-      day_entry.rules == tz_utc_to_local) {
-    *local = utc + day_entry.shift;
+  SpanShift* entry;
+  if (uniform_span(g_day_shifts, DAY_CACHE_SIZE, FILETIME_DAY, utc, &entry) ||
+      uniform_span(g_hour_shifts, HOUR_CACHE_SIZE, TICKS_PER_HOUR, utc, &entry)) {
+    *local = utc + entry->shift;
     return true;
   }
-  bool day_seen;
-  if (cached_shift(day_entry, day, FILETIME_DAY, utc, local, &day_seen)) return true;
-  uint64_t hour = utc / TICKS_PER_HOUR;
-  SpanShift& hour_entry = g_hour_shifts[hour % HOUR_CACHE_SIZE];
-  bool hour_seen = false;
-  if (day_seen && cached_shift(hour_entry, hour, TICKS_PER_HOUR, utc, local, &hour_seen))
-    return true;
-  if (!convert_by_rules(utc, local)) return false;
-  SpanShift made = {0, *local - utc, tz_utc_to_local, SPAN_SEEN};
-  if (!day_seen) {
-    day_entry = made;
-    day_entry.key = day + 1;
-  } else if (!hour_seen) {
-    hour_entry = made;
-    hour_entry.key = hour + 1;
-  }
-  return true;
+  return convert_by_rules(utc, local);
 }
 
 // UTC to local time with the offset in force when the run started.
@@ -109,9 +93,8 @@ bool simple_local_time(uint64_t utc, uint64_t* local) {
   return true;
 }
 
-}  // namespace
-
-bool to_local_time(uint64_t utc, uint64_t* local) {
+// The conversion of a time whose day is not known to be uniform, or without the exact rules.
+[[gnu::noinline]] bool convert_to_local_time(uint64_t utc, uint64_t* local) {
   if (utc <= FILETIME_DAY) {
     set_last_error(ERROR_INVALID_PARAMETER);
   } else {
@@ -126,4 +109,18 @@ bool to_local_time(uint64_t utc, uint64_t* local) {
   if (g_settings.show_hidden_errors)
     print_message("Can not convert to local time: %s\n", format_system_error(last_error()));
   return false;
+}
+
+}  // namespace
+
+bool to_local_time(uint64_t utc, uint64_t* local) {
+  // Most times fall on a day known to be uniform (which the first day of all never is).
+  uint64_t day = utc / FILETIME_DAY;
+  const SpanShift& entry = g_day_shifts[day % DAY_CACHE_SIZE];
+  if (g_settings.exact_local_conversion && entry.key == day + 1 && entry.state == SPAN_UNIFORM &&
+      entry.rules == tz_utc_to_local && utc > FILETIME_DAY) {
+    *local = utc + entry.shift;
+    return true;
+  }
+  return convert_to_local_time(utc, local);
 }

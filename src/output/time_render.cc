@@ -35,9 +35,7 @@ enum DateForm : int {
   FORM_CALENDAR = 11,
 };
 
-// The values of `time_accuracy` and `delta_days`.
-constexpr int ACCURACY_FRACTION = 0;
-constexpr int ACCURACY_MINUTES = 2;
+// The values of `delta_days` and `weekday_style`.
 constexpr int DELTA_FROM_NOW = 1;
 constexpr int DELTA_FROM_YEAR = 2;
 constexpr int WEEKDAY_NUMBER = 4;
@@ -49,13 +47,6 @@ const int GROUP_SLOTS[3][PIECES] = {
 };
 static_assert(TIME_GROUP_ACCESS == 0 && TIME_GROUP_CREATION == 1 && TIME_GROUP_WRITE == 2,
               "the groups index the slot table");
-
-// The pieces of a date in each `date_order`: month-day-year, day-month-year, year-month-day.
-const TimePiece DATE_ORDERS[3][3] = {
-    {PIECE_MONTH, PIECE_DAY, PIECE_YEAR},
-    {PIECE_DAY, PIECE_MONTH, PIECE_YEAR},
-    {PIECE_YEAR, PIECE_MONTH, PIECE_DAY},
-};
 
 constexpr size_t SUFFIX_SIZE = MAX_SUFFIX;
 constexpr size_t TIME_TEXT_SIZE = SUFFIX_SIZE + 160;
@@ -105,8 +96,11 @@ const char* time_separator() {
 // The marker after the time of day: the field letter in lower case and a blank when several
 // fields are shown, else a blank; the letter in upper case when the time stayed unconverted.
 // The current-time line has no letter, so its marker is empty where a letter would stand.
-inline size_t start_suffix(char* suffix, char letter, bool converted) {
-  bool several = g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
+bool several_fields() {
+  return g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
+}
+
+inline size_t write_marker(char* suffix, char letter, bool converted, bool several) {
   if (!converted || several) {
     if (letter == 0) {
       suffix[0] = '\0';
@@ -120,6 +114,10 @@ inline size_t start_suffix(char* suffix, char letter, bool converted) {
   suffix[0] = ' ';
   suffix[1] = '\0';
   return 1;
+}
+
+size_t start_suffix(char* suffix, char letter, bool converted) {
+  return write_marker(suffix, letter, converted, several_fields());
 }
 
 // Appends the weekday of `time` in the chosen style: its number (0 Sunday) or its name padded
@@ -208,21 +206,18 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
     emit_calendar_piece(out, PIECE_DAY, date);
   } else {
     const DayTexts& date = day_texts(day);
-    int order =
-        g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
+    const TimePiece* order = date_order_pieces(g_settings.date_order);
     for (int i = 0; i < 3; ++i) {
       if (i > 0) emit_separator(out, date_separator());
-      emit_calendar_piece(out, DATE_ORDERS[order][i], date);
+      emit_calendar_piece(out, order[i], date);
     }
   }
 }
 
 // The stamp form of the settings in force; nullptr when the date separator is too long for it.
 const StampForm* form_in_force() {
-  int order = g_settings.date_order >= 0 && g_settings.date_order <= 2 ? g_settings.date_order : 2;
-  int accuracy = g_settings.time_accuracy;
-  return stamp_form(DATE_ORDERS[order], accuracy != ACCURACY_MINUTES, accuracy == ACCURACY_FRACTION,
-                    date_separator(), time_separator());
+  return stamp_form(g_settings.date_order, g_settings.time_accuracy, date_separator(),
+                    time_separator());
 }
 
 // A stamp whose date separator is too long for one text: its pieces one by one, with the same
@@ -247,6 +242,16 @@ const StampForm* form_in_force() {
     emit_stamp(*form, slots, local, suffix, length);
   else
     emit_stamp_in_pieces(slots, local, suffix);
+}
+
+// The stamp form for fields of their own slots when each goes as a stamp whose suffix is its
+// marker alone; nullptr when the settings ask for another form or a weekday.
+const StampForm* plain_stamp_form() {
+  int form = g_settings.time_style;
+  if (g_settings.bare || g_settings.path_display == 3 || g_settings.delta_days != 0 || form < 0 ||
+      form >= FORM_RAW || g_settings.weekday_style != 0)
+    return nullptr;
+  return form_in_force();
 }
 
 // The date and time of a field of its own slots in the locale's forms, written as one stamp.
@@ -324,12 +329,31 @@ void render_time(int group, char letter, uint64_t filetime) {
 }
 
 void render_time_fields(uint64_t access_time, uint64_t creation_time, uint64_t write_time) {
-  if (!g_settings.time_fields) return;
-  for (const char* p = g_settings.time_fields; *p; ++p) {
+  const char* fields = g_settings.time_fields;
+  if (!fields) return;
+  // The form is decided once for the fields of a row: each goes as a stamp whose suffix is its
+  // marker alone, or through render_time.
+  const StampForm* form = plain_stamp_form();
+  bool several = fields[0] && fields[1];
+  for (const char* p = fields; *p; ++p) {
     char letter = ascii_upper(*p);
-    if (letter == 'A') render_time(TIME_GROUP_ACCESS, letter, access_time);
-    if (letter == 'C') render_time(TIME_GROUP_CREATION, letter, creation_time);
-    if (letter == 'W') render_time(TIME_GROUP_WRITE, letter, write_time);
+    int group = letter == 'A'   ? TIME_GROUP_ACCESS
+                : letter == 'C' ? TIME_GROUP_CREATION
+                : letter == 'W' ? TIME_GROUP_WRITE
+                                : TIME_GROUP_NONE;
+    if (group == TIME_GROUP_NONE) continue;
+    uint64_t time = group == TIME_GROUP_ACCESS     ? access_time
+                    : group == TIME_GROUP_CREATION ? creation_time
+                                                   : write_time;
+    if (!form) {
+      render_time(group, letter, time);
+      continue;
+    }
+    uint64_t local = time;
+    bool converted = g_settings.times_in_utc || to_local_time(time, &local);
+    char marker[3];
+    size_t marker_length = write_marker(marker, letter, converted, several);
+    emit_stamp(*form, GROUP_SLOTS[group], converted ? local : time, marker, marker_length);
   }
 }
 

@@ -22,11 +22,10 @@ static_assert(UINT64_MAX / FILETIME_DAY < UINT32_MAX, "a day count plus 1 fits t
 // copies its date in three moves of fixed length.
 constexpr size_t DATE_ROOM = 48;
 struct DayDate {
-  uint32_t key;   // the day count plus 1; 0 before the first
-  uint32_t form;  // the number of the form it was laid out in
-  uint8_t offsets[3];
-  uint8_t lengths[3];
-  uint8_t length;  // with the blank
+  uint32_t key;         // the day count plus 1; 0 before the first
+  uint32_t form;        // the number of the form it was laid out in
+  uint32_t length;      // with the blank
+  TextPiece pieces[3];  // in the text's order, each slot a TimePiece
   char text[DATE_ROOM];
 };
 static_assert(3 * 5 + 2 * MAX_STAMP_SEPARATOR + 1 <= DATE_ROOM, "a date fits its room");
@@ -35,7 +34,7 @@ DayDate g_day_dates[DAY_CACHE];
 StampForm g_form = {};
 uint32_t g_forms_made = 0;
 
-bool same_long_separator(const char* kept, size_t length, const char* now);
+[[gnu::noinline]] bool same_long_separator(const char* kept, size_t length, const char* now);
 
 // True when `now` is the separator kept by keep_separator as `kept` with `length`; the usual
 // separators of one character or none are compared in place.
@@ -97,10 +96,10 @@ inline char* put_two_digits(char* out, uint32_t value) {
   return out + 2;
 }
 
-const DayDate& day_date(uint64_t day, const StampForm& form) {
+// Lays out the date of `day` in `form` into its place.
+[[gnu::noinline]] const DayDate& lay_out_date(uint64_t day, const StampForm& form) {
   DayDate& date = g_day_dates[day % DAY_CACHE];
   auto key = static_cast<uint32_t>(day + 1);
-  if (date.key == key && date.form == form.number) return date;
   const DayTexts& texts = day_texts(day);
   size_t used = 0;
   for (int i = 0; i < 3; ++i) {
@@ -109,16 +108,21 @@ const DayDate& day_date(uint64_t day, const StampForm& form) {
       used += form.date_separator_length;
     }
     TimePiece piece = form.order[i];
-    date.offsets[i] = static_cast<uint8_t>(used);
-    date.lengths[i] = texts.lengths[piece];
+    date.pieces[i] = {piece, static_cast<uint16_t>(used), texts.lengths[piece]};
     std::memcpy(date.text + used, texts.pieces[piece], texts.lengths[piece]);
     used += texts.lengths[piece];
   }
   date.text[used++] = ' ';
-  date.length = static_cast<uint8_t>(used);
+  date.length = static_cast<uint32_t>(used);
   date.key = key;
   date.form = form.number;
   return date;
+}
+
+inline const DayDate& day_date(uint64_t day, const StampForm& form) {
+  const DayDate& date = g_day_dates[day % DAY_CACHE];
+  if (date.key == static_cast<uint32_t>(day + 1) && date.form == form.number) return date;
+  return lay_out_date(day, form);
 }
 
 }  // namespace
@@ -138,20 +142,38 @@ const DayTexts& day_texts(uint64_t day) {
   return texts;
 }
 
-const StampForm* stamp_form(const TimePiece* order, bool seconds, bool fraction,
-                            const char* date_separator, const char* time_separator) {
-  if (g_forms_made > 0 && g_form.order == order && g_form.seconds == seconds &&
-      g_form.fraction == fraction &&
-      same_separator(g_form.date_separator, g_form.date_separator_length, date_separator) &&
-      same_separator(g_form.time_separator, g_form.time_separator_length, time_separator)) {
-    return g_form.date_separator_length <= MAX_STAMP_SEPARATOR ? &g_form : nullptr;
-  }
+const TimePiece* date_order_pieces(int date_order) {
+  static const TimePiece ORDERS[3][3] = {
+      {PIECE_MONTH, PIECE_DAY, PIECE_YEAR},
+      {PIECE_DAY, PIECE_MONTH, PIECE_YEAR},
+      {PIECE_YEAR, PIECE_MONTH, PIECE_DAY},
+  };
+  return ORDERS[date_order >= 0 && date_order <= 2 ? date_order : 2];
+}
+
+namespace {
+
+// Makes the form anew for settings that differ from the kept form's.
+[[gnu::noinline]] void make_form(int date_order, int accuracy, const char* date_separator,
+                                 const char* time_separator) {
   g_form.number = ++g_forms_made;
-  g_form.order = order;
-  g_form.seconds = seconds;
-  g_form.fraction = fraction;
+  g_form.date_order = date_order;
+  g_form.accuracy = accuracy;
+  g_form.order = date_order_pieces(date_order);
+  g_form.seconds = accuracy != ACCURACY_MINUTES;
+  g_form.fraction = accuracy == ACCURACY_FRACTION;
   g_form.date_separator_length = keep_separator(g_form.date_separator, date_separator);
   g_form.time_separator_length = keep_separator(g_form.time_separator, time_separator);
+}
+
+}  // namespace
+
+const StampForm* stamp_form(int date_order, int accuracy, const char* date_separator,
+                            const char* time_separator) {
+  if (g_forms_made == 0 || g_form.date_order != date_order || g_form.accuracy != accuracy ||
+      !same_separator(g_form.date_separator, g_form.date_separator_length, date_separator) ||
+      !same_separator(g_form.time_separator, g_form.time_separator_length, time_separator))
+    make_form(date_order, accuracy, date_separator, time_separator);
   return g_form.date_separator_length <= MAX_STAMP_SEPARATOR ? &g_form : nullptr;
 }
 
@@ -166,14 +188,16 @@ constexpr size_t MAX_STAMP_ROOM = DATE_ROOM + 2 * MAX_STAMP_SEPARATOR + 6 + 9 + 
 
 // Writes the stamp into `out` (room for stamp_room bytes, no terminator) and its pieces; returns
 // its length.
-size_t write_stamp(char* out, const StampForm& form, const int* slots, uint64_t local,
-                   const char* suffix, size_t suffix_length, TextPiece pieces[5]) {
+[[gnu::always_inline]] inline size_t write_stamp(char* out, const StampForm& form, const int* slots,
+                                                 uint64_t local, const char* suffix,
+                                                 size_t suffix_length, TextPiece pieces[5]) {
   const DayDate& date = day_date(local / FILETIME_DAY, form);
   std::memcpy(out, date.text, 16);
   if (date.length > 16) std::memcpy(out + 16, date.text + 16, DATE_ROOM - 16);
-  pieces[1] = {slots[form.order[0]], date.offsets[0], date.lengths[0]};
-  pieces[2] = {slots[form.order[1]], date.offsets[1], date.lengths[1]};
-  pieces[3] = {slots[form.order[2]], date.offsets[2], date.lengths[2]};
+  for (int i = 0; i < 3; ++i) {
+    pieces[1 + i] = date.pieces[i];
+    pieces[1 + i].slot = slots[date.pieces[i].slot];
+  }
   char* time = out + date.length;
   size_t separator_length = cut_separator(form.time_separator_length);
   uint64_t ticks = local % FILETIME_DAY;
@@ -190,7 +214,8 @@ size_t write_stamp(char* out, const StampForm& form, const int* slots, uint64_t 
     }
   }
   p = put_text(p, suffix, suffix_length);
-  pieces[4] = {slots[PIECE_TIME], date.length, static_cast<uint16_t>(p - time)};
+  pieces[4] = {slots[PIECE_TIME], static_cast<uint16_t>(date.length),
+               static_cast<uint16_t>(p - time)};
   auto length = static_cast<size_t>(p - out);
   pieces[0] = {slots[PIECE_STAMP], 0, static_cast<uint16_t>(length)};
   return length;
@@ -198,16 +223,26 @@ size_t write_stamp(char* out, const StampForm& form, const int* slots, uint64_t 
 
 }  // namespace
 
+namespace {
+
+// A stamp for a row without room for it, or for direct output.
+[[gnu::noinline]] void emit_stamp_elsewhere(const StampForm& form, const int* slots, uint64_t local,
+                                            const char* suffix, size_t suffix_length) {
+  char text[MAX_STAMP_ROOM];
+  TextPiece pieces[5];
+  size_t length = write_stamp(text, form, slots, local, suffix, suffix_length, pieces);
+  emit_pieces(text, length, pieces, 5);
+}
+
+}  // namespace
+
 void emit_stamp(const StampForm& form, const int* slots, uint64_t local, const char* suffix,
                 size_t suffix_length) {
   char* out = row_text_room(stamp_room(cut_separator(form.time_separator_length), suffix_length));
-  char text[MAX_STAMP_ROOM];
-  bool in_row = out != nullptr;
-  if (!in_row) out = text;
+  if (!out) {
+    emit_stamp_elsewhere(form, slots, local, suffix, suffix_length);
+    return;
+  }
   TextPiece pieces[5];
-  size_t length = write_stamp(out, form, slots, local, suffix, suffix_length, pieces);
-  if (in_row)
-    add_row_pieces(length, pieces, 5);
-  else
-    emit_pieces(text, length, pieces, 5);
+  add_row_pieces(write_stamp(out, form, slots, local, suffix, suffix_length, pieces), pieces, 5);
 }

@@ -21,13 +21,20 @@ struct DayTexts {
 static_assert(PIECE_YEAR == 0 && PIECE_MONTH == 1 && PIECE_DAY == 2, "the pieces index the texts");
 const DayTexts& day_texts(uint64_t day);
 
+// The pieces of a date in each `date_order`: 0 month-day-year, 1 day-month-year, 2 year-month-day
+// (any other value); and the values of `time_accuracy`.
+const TimePiece* date_order_pieces(int date_order);
+enum TimeAccuracy : int { ACCURACY_FRACTION = 0, ACCURACY_SECONDS = 1, ACCURACY_MINUTES = 2 };
+
 // The longest separators a stamp takes: a longer date separator is emitted piece by piece, a
 // longer time separator is cut to this length.
 constexpr size_t MAX_STAMP_SEPARATOR = 16;
 
 // The form of the stamps made under one set of settings.
 struct StampForm {
-  uint32_t number;         // another number for each new form
+  uint32_t number;  // another number for each new form
+  int date_order;   // as the settings gave them
+  int accuracy;
   const TimePiece* order;  // the three date pieces in the locale's order
   char date_separator[MAX_STAMP_SEPARATOR + 1];
   char time_separator[MAX_STAMP_SEPARATOR + 1];
@@ -36,11 +43,11 @@ struct StampForm {
   bool seconds;                  // seconds after the minutes
   bool fraction;                 // and the 100-ns units after the seconds
 };
-// The form for the date order `order` (three pieces), the precision and the separators: the same
-// form while these stay alike (compared by their texts), a new one when one changed; nullptr
-// when the date separator is too long for a stamp.
-const StampForm* stamp_form(const TimePiece* order, bool seconds, bool fraction,
-                            const char* date_separator, const char* time_separator);
+// The form for a `date_order`, a `time_accuracy` and the separators: the same form while these
+// stay alike (the separators compared by their texts), a new one when one changed; nullptr when
+// the date separator is too long for a stamp.
+const StampForm* stamp_form(int date_order, int accuracy, const char* date_separator,
+                            const char* time_separator);
 
 // The suffix after the time of day: a marker letter and blank, then the weekday (as long as the
 // longest day name plus a blank), with its terminator.
