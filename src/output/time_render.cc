@@ -93,13 +93,14 @@ const char* time_separator() {
   return g_locale_formats.time_separator ? g_locale_formats.time_separator : ":";
 }
 
-// The marker after the time of day: the field letter in lower case and a blank when several
-// fields are shown, else a blank; the letter in upper case when the time stayed unconverted.
-// The current-time line has no letter, so its marker is empty where a letter would stand.
 bool several_fields() {
   return g_settings.time_fields && g_settings.time_fields[0] && g_settings.time_fields[1];
 }
 
+// The marker after the time of day: the field letter in lower case and a blank when several
+// fields are shown, else a blank; the letter in upper case when the time stayed unconverted.
+// The current-time line has no letter, so its marker is empty where a letter would stand.
+// Returns its length.
 inline size_t write_marker(char* suffix, char letter, bool converted, bool several) {
   if (!converted || several) {
     if (letter == 0) {
@@ -116,6 +117,7 @@ inline size_t write_marker(char* suffix, char letter, bool converted, bool sever
   return 1;
 }
 
+// The marker of a field as the time list in force asks.
 size_t start_suffix(char* suffix, char letter, bool converted) {
   return write_marker(suffix, letter, converted, several_fields());
 }
@@ -215,7 +217,7 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
 }
 
 // The stamp form of the settings in force; nullptr when the date separator is too long for it.
-const StampForm* form_in_force() {
+[[gnu::always_inline]] inline const StampForm* form_in_force() {
   return stamp_form(g_settings.date_order, g_settings.time_accuracy, date_separator(),
                     time_separator());
 }

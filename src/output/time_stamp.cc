@@ -134,9 +134,12 @@ const DayTexts& day_texts(uint64_t day) {
     CalendarDate date = day_to_date(day);
     const unsigned values[3] = {date.year, date.month, date.day};
     const int widths[3] = {4, 2, 2};
-    for (int piece = PIECE_YEAR; piece <= PIECE_DAY; ++piece)  // at most 5 digits each
-      texts.lengths[piece] =
-          static_cast<uint8_t>(write_decimal(texts.pieces[piece], values[piece], widths[piece]));
+    for (int piece = PIECE_YEAR; piece <= PIECE_DAY; ++piece) {
+      char digits[24] = {};
+      size_t length = write_decimal(digits, values[piece], widths[piece]);  // at most 5 digits
+      std::memcpy(texts.pieces[piece], digits, sizeof texts.pieces[piece]);
+      texts.lengths[piece] = static_cast<uint8_t>(length);
+    }
     texts.key = key;
   }
   return texts;
@@ -194,6 +197,7 @@ constexpr size_t MAX_STAMP_ROOM = DATE_ROOM + 2 * MAX_STAMP_SEPARATOR + 6 + 9 + 
   const DayDate& date = day_date(local / FILETIME_DAY, form);
   std::memcpy(out, date.text, 16);
   if (date.length > 16) std::memcpy(out + 16, date.text + 16, DATE_ROOM - 16);
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     pieces[1 + i] = date.pieces[i];
     pieces[1 + i].slot = slots[date.pieces[i].slot];
