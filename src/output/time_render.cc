@@ -330,7 +330,8 @@ void render_time(int group, char letter, uint64_t filetime) {
   emit_calendar_stamp(GROUP_SLOTS[group], converted ? time : filetime, letter, converted);
 }
 
-void render_time_fields(uint64_t access_time, uint64_t creation_time, uint64_t write_time) {
+[[gnu::flatten]] void render_time_fields(uint64_t access_time, uint64_t creation_time,
+                                         uint64_t write_time) {
   const char* fields = g_settings.time_fields;
   if (!fields) return;
   // The form is decided once for the fields of a row: each goes as a stamp whose suffix is its

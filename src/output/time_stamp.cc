@@ -225,10 +225,6 @@ constexpr size_t MAX_STAMP_ROOM = DATE_ROOM + 2 * MAX_STAMP_SEPARATOR + 6 + 9 + 
   return length;
 }
 
-}  // namespace
-
-namespace {
-
 // A stamp for a row without room for it, or for direct output.
 [[gnu::noinline]] void emit_stamp_elsewhere(const StampForm& form, const int* slots, uint64_t local,
                                             const char* suffix, size_t suffix_length) {
