@@ -29,6 +29,8 @@ struct DayDate {
   char text[DATE_ROOM];
 };
 static_assert(3 * 5 + 2 * MAX_STAMP_SEPARATOR + 1 <= DATE_ROOM, "a date fits its room");
+static_assert(5 + 2 + 2 * MAX_STAMP_SEPARATOR + sizeof DayTexts::pieces[0] <= DATE_ROOM,
+              "the last piece's whole room fits after the first two and the separators");
 DayDate g_day_dates[DAY_CACHE];
 
 StampForm g_form = {};
@@ -96,20 +98,38 @@ inline char* put_two_digits(char* out, uint32_t value) {
   return out + 2;
 }
 
+// The year, month and day texts of `day`, with their key: a year of four digits, or five from
+// 10000 on (the last day a FILETIME reaches is in 60056), a month and a day of two.
+void write_day_texts(uint64_t day, DayTexts* texts) {
+  CalendarDate date = day_to_date(day);
+  char* year = texts->pieces[PIECE_YEAR];
+  std::memset(texts->pieces, 0, sizeof texts->pieces);
+  if (date.year >= 10000) *year++ = static_cast<char>('0' + date.year / 10000);
+  put_two_digits(put_two_digits(year, date.year / 100 % 100), date.year % 100);
+  put_two_digits(texts->pieces[PIECE_MONTH], date.month);
+  put_two_digits(texts->pieces[PIECE_DAY], date.day);
+  texts->lengths[PIECE_YEAR] = date.year >= 10000 ? 5 : 4;
+  texts->lengths[PIECE_MONTH] = 2;
+  texts->lengths[PIECE_DAY] = 2;
+  texts->key = static_cast<uint32_t>(day + 1);
+}
+
 // Lays out the date of `day` in `form` into its place.
 [[gnu::noinline]] const DayDate& lay_out_date(uint64_t day, const StampForm& form) {
   DayDate& date = g_day_dates[day % DAY_CACHE];
   auto key = static_cast<uint32_t>(day + 1);
-  const DayTexts& texts = day_texts(day);
+  DayTexts texts;
+  write_day_texts(day, &texts);
   size_t used = 0;
   for (int i = 0; i < 3; ++i) {
-    if (i > 0) {
-      std::memcpy(date.text + used, form.date_separator, form.date_separator_length);
-      used += form.date_separator_length;
-    }
+    if (i > 0)
+      used = static_cast<size_t>(
+          put_text(date.text + used, form.date_separator, form.date_separator_length) - date.text);
     TimePiece piece = form.order[i];
     date.pieces[i] = {piece, static_cast<uint16_t>(used), texts.lengths[piece]};
-    std::memcpy(date.text + used, texts.pieces[piece], texts.lengths[piece]);
+    // The piece's whole room, a move of fixed length: what follows its own characters is
+    // written over next (the date's room has the piece's room to spare after its end).
+    std::memcpy(date.text + used, texts.pieces[piece], sizeof texts.pieces[piece]);
     used += texts.lengths[piece];
   }
   date.text[used++] = ' ';
@@ -129,19 +149,7 @@ inline const DayDate& day_date(uint64_t day, const StampForm& form) {
 
 const DayTexts& day_texts(uint64_t day) {
   DayTexts& texts = g_day_texts[day % DAY_CACHE];
-  auto key = static_cast<uint32_t>(day + 1);
-  if (texts.key != key) {
-    CalendarDate date = day_to_date(day);
-    const unsigned values[3] = {date.year, date.month, date.day};
-    const int widths[3] = {4, 2, 2};
-    for (int piece = PIECE_YEAR; piece <= PIECE_DAY; ++piece) {
-      char digits[24] = {};
-      size_t length = write_decimal(digits, values[piece], widths[piece]);  // at most 5 digits
-      std::memcpy(texts.pieces[piece], digits, sizeof texts.pieces[piece]);
-      texts.lengths[piece] = static_cast<uint8_t>(length);
-    }
-    texts.key = key;
-  }
+  if (texts.key != static_cast<uint32_t>(day + 1)) write_day_texts(day, &texts);
   return texts;
 }
 

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,10 +16,16 @@ constexpr int64_t SECONDS_PER_DAY = 86400;
 constexpr int64_t UNIX_EPOCH_SECONDS = 11644473600;  // 1601-01-01 to 1970-01-01
 constexpr uint64_t TICKS_PER_SECOND = 10000000;
 
-// Reads the time-zone rules once; localtime_r does not look at TZ again afterwards.
+// Reads the time-zone rules once; localtime_r does not look at TZ again afterwards. Once they
+// are read, a load of the flag is all that a conversion pays.
 void load_time_zone() {
-  static std::once_flag loaded;
-  std::call_once(loaded, [] { tzset(); });
+  static std::atomic<bool> loaded{false};
+  if (loaded.load(std::memory_order_acquire)) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    tzset();
+    loaded.store(true, std::memory_order_release);
+  });
 }
 
 // The offset east of UTC, in seconds, in force at `when`; false when the C library cannot
