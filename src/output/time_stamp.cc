@@ -1,6 +1,7 @@
 #include "output/time_stamp.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "control/decimal_text.h"
 #include "output/time_calendar.h"
@@ -29,8 +30,6 @@ struct DayDate {
   char text[DATE_ROOM];
 };
 static_assert(3 * 5 + 2 * MAX_STAMP_SEPARATOR + 1 <= DATE_ROOM, "a date fits its room");
-static_assert(5 + 2 + 2 * MAX_STAMP_SEPARATOR + sizeof DayTexts::pieces[0] <= DATE_ROOM,
-              "the last piece's whole room fits after the first two and the separators");
 DayDate g_day_dates[DAY_CACHE];
 
 StampForm g_form = {};
@@ -98,43 +97,45 @@ inline char* put_two_digits(char* out, uint32_t value) {
   return out + 2;
 }
 
-// The year, month and day texts of `day`, with their key: a year of four digits, or five from
-// 10000 on (the last day a FILETIME reaches is in 60056), a month and a day of two.
+// The year of a date: four digits, or five from 10000 on (the last day a FILETIME reaches is in
+// 60056).
+inline char* put_year(char* out, uint32_t year) {
+  if (year >= 10000) *out++ = static_cast<char>('0' + year / 10000);
+  return put_two_digits(put_two_digits(out, year / 100 % 100), year % 100);
+}
+
+// The text of a date's piece: the year, or the month or day in two digits.
+inline char* put_date_piece(char* out, TimePiece piece, const CalendarDate& date) {
+  if (piece == PIECE_YEAR) return put_year(out, date.year);
+  return put_two_digits(out, piece == PIECE_MONTH ? date.month : date.day);
+}
+
+// The year, month and day texts of `day`, with their key.
 void write_day_texts(uint64_t day, DayTexts* texts) {
   CalendarDate date = day_to_date(day);
-  char* year = texts->pieces[PIECE_YEAR];
   std::memset(texts->pieces, 0, sizeof texts->pieces);
-  if (date.year >= 10000) *year++ = static_cast<char>('0' + date.year / 10000);
-  put_two_digits(put_two_digits(year, date.year / 100 % 100), date.year % 100);
-  put_two_digits(texts->pieces[PIECE_MONTH], date.month);
-  put_two_digits(texts->pieces[PIECE_DAY], date.day);
-  texts->lengths[PIECE_YEAR] = date.year >= 10000 ? 5 : 4;
-  texts->lengths[PIECE_MONTH] = 2;
-  texts->lengths[PIECE_DAY] = 2;
+  for (TimePiece piece : {PIECE_YEAR, PIECE_MONTH, PIECE_DAY})
+    texts->lengths[piece] = static_cast<uint8_t>(put_date_piece(texts->pieces[piece], piece, date) -
+                                                 texts->pieces[piece]);
   texts->key = static_cast<uint32_t>(day + 1);
 }
 
 // Lays out the date of `day` in `form` into its place.
 [[gnu::noinline]] const DayDate& lay_out_date(uint64_t day, const StampForm& form) {
   DayDate& date = g_day_dates[day % DAY_CACHE];
-  auto key = static_cast<uint32_t>(day + 1);
-  DayTexts texts;
-  write_day_texts(day, &texts);
-  size_t used = 0;
+  CalendarDate calendar = day_to_date(day);
+  char* p = date.text;
   for (int i = 0; i < 3; ++i) {
-    if (i > 0)
-      used = static_cast<size_t>(
-          put_text(date.text + used, form.date_separator, form.date_separator_length) - date.text);
+    if (i > 0) p = put_text(p, form.date_separator, form.date_separator_length);
     TimePiece piece = form.order[i];
-    date.pieces[i] = {piece, static_cast<uint16_t>(used), texts.lengths[piece]};
-    // The piece's whole room, a move of fixed length: what follows its own characters is
-    // written over next (the date's room has the piece's room to spare after its end).
-    std::memcpy(date.text + used, texts.pieces[piece], sizeof texts.pieces[piece]);
-    used += texts.lengths[piece];
+    char* start = p;
+    p = put_date_piece(p, piece, calendar);
+    date.pieces[i] = {piece, static_cast<uint16_t>(start - date.text),
+                      static_cast<uint16_t>(p - start)};
   }
-  date.text[used++] = ' ';
-  date.length = static_cast<uint32_t>(used);
-  date.key = key;
+  *p++ = ' ';
+  date.length = static_cast<uint32_t>(p - date.text);
+  date.key = static_cast<uint32_t>(day + 1);
   date.form = form.number;
   return date;
 }
