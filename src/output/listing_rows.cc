@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -570,6 +571,29 @@ void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int c
     record_plain_slot(row, piece.slot, start + piece.offset, piece.length);
   }
   row->write_pos += static_cast<uint32_t>(length);
+}
+
+static_assert(offsetof(TextPiece, length) == offsetof(TextPiece, offset) + 2 &&
+                  offsetof(FieldSpan, length) == offsetof(FieldSpan, start) + 2 &&
+                  sizeof(FieldSpan) == 4,
+              "a piece's offset and length lie as a span's start and length");
+
+void add_row_pieces(size_t length, const TextPiece* pieces, int count) {
+  ListingRow* row = g_open_row;
+  uint32_t start = row->write_pos;
+  FieldSpan* spans = row->spans;  // the open row's, which a new position does not move
+  row->text[start + length] = '\0';
+  // Unrolled where the count is known, so that the pieces need not pass through memory.
+#pragma GCC unroll 8
+  for (int i = 0; i < count; ++i) {
+    // A piece's offset and length are its span's start and length less the write position:
+    // one add of the two as a word, with no carry, as the row has room for the field.
+    uint32_t span;
+    std::memcpy(&span, &pieces[i].offset, sizeof span);
+    span += start;
+    std::memcpy(&spans[slot_position(pieces[i].slot)], &span, sizeof span);
+  }
+  row->write_pos = static_cast<uint16_t>(start + length);
 }
 
 void begin_row() {

@@ -141,6 +141,9 @@ struct TextPiece {
 // given already closed: it spans to the end of the last piece of its field, as the row's end
 // closes a stamp emitted part by part. In direct mode the text is printed.
 void emit_pieces(const char* text, size_t length, const TextPiece* pieces, int count);
+// Records the `length` bytes just written into row_text_room's room as one time field, as
+// emit_pieces of that text and its pieces would.
+void add_row_pieces(size_t length, const TextPiece* pieces, int count);
 
 // Opens a row for an entry's columns, as an empty emission (emit_text(NO_SLOT, "", 0)) does,
 // so that its raw facts have a place before any column.

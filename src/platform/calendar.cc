@@ -46,6 +46,7 @@ constexpr int64_t FIRST_DAY = days_from_civil(MIN_YEAR, 1, 1);
 constexpr uint64_t LAST_FILETIME =
     static_cast<uint64_t>(days_from_civil(MAX_YEAR + 1, 1, 1) - FIRST_DAY) * TICKS_PER_DAY - 1;
 static_assert(FIRST_DAY == -134774, "1601-01-01 lies 134774 days before 1970-01-01");
+static_assert(LAST_FILETIME == LAST_CALENDAR_FILETIME, "the header's bound is the calendar's");
 
 bool is_leap_year(unsigned year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

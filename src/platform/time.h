@@ -45,10 +45,16 @@ inline SystemTime calendar_time(uint32_t year, uint32_t month, uint32_t day, uin
 // Calendar split of a FILETIME and back. False when the value is out of range (year > 30827).
 bool filetime_to_system_time(uint64_t filetime, SystemTime* out);
 bool system_time_to_filetime(const SystemTime* in, uint64_t* out);
+// The last FILETIME that the calendar split takes (the end of the year 30827).
+constexpr uint64_t LAST_CALENDAR_FILETIME = 9223149887999999999ULL;
 // Per-date conversion with the time-zone rules in force on that date. False on failure with the
 // last error set.
 bool utc_to_local_system_time(const SystemTime* utc, SystemTime* local);
 bool local_to_utc_system_time(const SystemTime* local, SystemTime* utc);
+// The conversion of utc_to_local_system_time on FILETIMEs, without the calendar split: the same
+// result to the tick (the ticks below a millisecond kept) and the same failures (a time past
+// the calendar before or after the shift, or one the rules cannot convert).
+bool utc_to_local_filetime(uint64_t utc, uint64_t* local);
 
 constexpr uint32_t TIME_ZONE_ID_UNKNOWN = 0;
 constexpr uint32_t TIME_ZONE_ID_STANDARD = 1;

@@ -160,12 +160,20 @@ TEST_F(ListingRows, PiecesMakeTheRowThatPartByPartEmissionMakes) {
       {WRITE_YEAR, 6, 4},   {WRITE_TIME, 11, 6},
   };
   const char text[] = "03/07/2011 16:05 ";
-  for (size_t lead : {size_t{0}, size_t{MAX_ROW_TEXT - 8}}) {
+  for (size_t lead : {size_t{0}, size_t{100}, size_t{MAX_ROW_TEXT - 8}}) {
     std::string before(lead, 'x');
-    for (int way = 0; way < 2; ++way) {
+    for (int way = 0; way < 3; ++way) {
       emit_field(NO_SLOT, "%s", before.c_str());
       if (way == 0) {
         emit_pieces(text, sizeof text - 1, pieces, 5);
+      } else if (way == 1) {
+        // Written in place where the row has room.
+        if (char* room = row_text_room(sizeof text - 1)) {
+          std::memcpy(room, text, sizeof text - 1);
+          add_row_pieces(sizeof text - 1, pieces, 5);
+        } else {
+          emit_pieces(text, sizeof text - 1, pieces, 5);
+        }
       } else {
         emit_field(WRITE_STAMP, "%s", "");
         emit_field(WRITE_MONTH, "%s", "03");
@@ -179,14 +187,17 @@ TEST_F(ListingRows, PiecesMakeTheRowThatPartByPartEmissionMakes) {
       emit_field(NAME, "%s", "a.txt");
       emit_field(NO_SLOT, "\n");
     }
-    ASSERT_EQ(listing_row_count(), 2u);
-    const ListingRow* one = &listing_rows()[0];
-    const ListingRow* parts = &listing_rows()[1];
-    EXPECT_EQ(std::string(one->text), std::string(parts->text)) << lead;
-    for (int s : {WRITE_STAMP, WRITE_MONTH, WRITE_DAY, WRITE_YEAR, WRITE_TIME, EXTENSION}) {
-      EXPECT_EQ(slot_offset(one, s), slot_offset(parts, s)) << lead << " slot " << s;
-      EXPECT_EQ(slot(one, s), slot(parts, s)) << lead << " slot " << s;
+    ASSERT_EQ(listing_row_count(), 3u);
+    const ListingRow* parts = &listing_rows()[2];
+    for (int way = 0; way < 2; ++way) {
+      const ListingRow* one = &listing_rows()[way];
+      EXPECT_EQ(std::string(one->text), std::string(parts->text)) << lead << " way " << way;
+      for (int s : {WRITE_STAMP, WRITE_MONTH, WRITE_DAY, WRITE_YEAR, WRITE_TIME, EXTENSION}) {
+        EXPECT_EQ(slot_offset(one, s), slot_offset(parts, s)) << lead << " slot " << s;
+        EXPECT_EQ(slot(one, s), slot(parts, s)) << lead << " slot " << s << " way " << way;
+      }
     }
+    const ListingRow* one = &listing_rows()[0];
     if (lead == 0) {
       EXPECT_EQ(slot(one, WRITE_STAMP), text);
     }

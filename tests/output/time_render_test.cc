@@ -296,6 +296,16 @@ TEST_F(TimeRenderTest, RepeatedTimesFollowTheFormInForce) {
       {"-", "h", 1, 1, "W", true, "07-03-2011 16h05h09 "},
       {"-", "h", 1, 1, "WA", true, "07-03-2011 16h05h09w "},
       {"-", "h", 1, 1, "WA", false, "07-03-2011 18h05h09w "},
+      // The longest separators a stamp takes, and longer ones: a date separator in full, a time
+      // separator cut to 16 characters.
+      {"0123456789abcdef", "hhhhhhhhhhhhhhhh", 0, 1, "W", true,
+       "030123456789abcdef070123456789abcdef2011 16hhhhhhhhhhhhhhhh05hhhhhhhhhhhhhhhh09 "},
+      {"0123456789abcdefg", "hhhhhhhhhhhhhhhhijkl", 0, 1, "W", true,
+       "030123456789abcdefg070123456789abcdefg2011 16hhhhhhhhhhhhhhhh05hhhhhhhhhhhhhhhh09 "},
+      {"0123456789abcdefh", "hhhhhhhhhhhhhhhhmnop", 0, 1, "W", true,
+       "030123456789abcdefh070123456789abcdefh2011 16hhhhhhhhhhhhhhhh05hhhhhhhhhhhhhhhh09 "},
+      {"0123456789abcdef", "hhhhhhhhhhhhhhhh", 0, 2, "W", true,
+       "030123456789abcdef070123456789abcdef2011 16hhhhhhhhhhhhhhhh05 "},
       {"/", ":", 0, 2, "W", true, "03/07/2011 16:05 "},
   };
   for (const auto& c : cases) {
@@ -308,6 +318,57 @@ TEST_F(TimeRenderTest, RepeatedTimesFollowTheFormInForce) {
     std::strcpy(fields_, c.fields);
     g_settings.times_in_utc = c.utc;
     EXPECT_EQ(write_field(time), c.expected) << c.expected;
+  }
+}
+
+// A stamp written at once and one whose date separator is too long for that, emitted piece by
+// piece, fill the same slots; so does a stamp at the row's length limit, cut as its pieces are.
+TEST_F(TimeRenderTest, StampsFillTheirSlotsWhateverTheirWay) {
+  struct Case {
+    const char* date_separator;
+    size_t lead;  // the characters of the row before the field
+  };
+  const Case cases[] = {{"/", 0},
+                        {"/", 100},
+                        {"0123456789abcdefg", 0},
+                        {"/", MAX_ROW_TEXT - 8},
+                        {"/", MAX_ROW_TEXT - 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.date_separator) + " after " + std::to_string(c.lead));
+    release_locale();
+    g_fake_date_separator = c.date_separator;
+    set_up_locale_from(&FAKE_SOURCE);
+    std::string sep = c.date_separator;
+    for (int way = 0; way < 2; ++way) {
+      emit_field(NO_SLOT, "%s", std::string(c.lead, 'x').c_str());
+      if (way == 0) {
+        render_time_fields(0, 0, at(2011, 3, 7, 16, 5));
+      } else {
+        emit_field(WRITE_STAMP, "%s", "");
+        emit_field(WRITE_MONTH, "%s", "03");
+        emit_field(NO_SLOT, "%s", sep.c_str());
+        emit_field(WRITE_DAY, "%s", "07");
+        emit_field(NO_SLOT, "%s", sep.c_str());
+        emit_field(WRITE_YEAR, "%s", "2011");
+        emit_field(NO_SLOT, "%s", " ");
+        emit_field(WRITE_TIME, "%s", "16:05 ");
+      }
+      emit_field(NAME, "%s", "a.txt");
+      emit_field(NO_SLOT, "\n");
+    }
+    ASSERT_EQ(listing_row_count(), 2u);
+    const ListingRow* stamp = &listing_rows()[0];
+    const ListingRow* parts = &listing_rows()[1];
+    EXPECT_EQ(std::string(stamp->text), std::string(parts->text));
+    for (int s : {WRITE_STAMP, WRITE_MONTH, WRITE_DAY, WRITE_YEAR, WRITE_TIME}) {
+      EXPECT_EQ(slot_offset(stamp, s), slot_offset(parts, s)) << "slot " << s;
+      EXPECT_EQ(slot(stamp, s), slot(parts, s)) << "slot " << s;
+    }
+    EXPECT_EQ(slot_offset(stamp, NAME), slot_offset(parts, NAME));
+    if (c.lead == 0) {
+      EXPECT_EQ(slot(stamp, WRITE_STAMP), "03" + sep + "07" + sep + "2011 16:05 ");
+    }
+    release_listing_rows();
   }
 }
 

@@ -168,6 +168,56 @@ TEST_F(TimeZoneTest, PerDateConversionFollowsTheRulesOfThatDate) {
   }
 }
 
+// The conversion on FILETIMEs gives what the conversion of their calendar split gives, to the
+// tick, and fails where it fails: at the ends of the calendar, before or after the shift.
+TEST_F(TimeZoneTest, FiletimeConversionIsTheConversionOfTheCalendarSplit) {
+  constexpr uint64_t TICKS = 10000000;
+  constexpr uint64_t HOUR = 3600 * TICKS;
+  auto at = [](int year, int month, int day, int hour, int minute, int second) {
+    uint64_t filetime = 0;
+    SystemTime time = make_time(year, month, day, hour, minute, second);
+    EXPECT_TRUE(system_time_to_filetime(&time, &filetime));
+    return filetime;
+  };
+  const uint64_t times[] = {
+      0,
+      1,
+      HOUR - 1,
+      5 * HOUR + 1234567,
+      at(1969, 12, 31, 23, 59, 59) + 9999999,
+      at(2021, 3, 14, 6, 59, 59) + 5,
+      at(2021, 3, 14, 7, 0, 0),
+      at(2021, 3, 28, 0, 59, 59) + 10001,
+      at(2021, 3, 28, 1, 0, 0),
+      at(2021, 11, 7, 6, 0, 0) + 9999,
+      at(30827, 12, 31, 18, 0, 0),
+      LAST_CALENDAR_FILETIME - HOUR,
+      LAST_CALENDAR_FILETIME,
+      LAST_CALENDAR_FILETIME + 1,
+      UINT64_MAX,
+  };
+  for (const char* zone :
+       {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "<+0545>-5:45"}) {
+    use_zone(zone);
+    for (uint64_t utc : times) {
+      SystemTime utc_date;
+      SystemTime local_date;
+      uint64_t split = 0;
+      bool split_works = filetime_to_system_time(utc, &utc_date) &&
+                         utc_to_local_system_time(&utc_date, &local_date) &&
+                         system_time_to_filetime(&local_date, &split);
+      uint64_t direct = 0;
+      set_last_error(ERROR_SUCCESS);
+      bool direct_works = utc_to_local_filetime(utc, &direct);
+      ASSERT_EQ(direct_works, split_works) << zone << " " << utc;
+      if (direct_works)
+        EXPECT_EQ(direct, split + utc % 10000) << zone << " " << utc;
+      else
+        EXPECT_EQ(last_error(), ERROR_INVALID_PARAMETER) << zone << " " << utc;
+    }
+  }
+}
+
 TEST_F(TimeZoneTest, SkippedAndRepeatedLocalTimesTakeTheDaylightOffset) {
   use_zone("CET-1CEST,M3.5.0,M10.5.0/3");
   struct Row {

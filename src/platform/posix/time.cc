@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,10 +16,16 @@ constexpr int64_t SECONDS_PER_DAY = 86400;
 constexpr int64_t UNIX_EPOCH_SECONDS = 11644473600;  // 1601-01-01 to 1970-01-01
 constexpr uint64_t TICKS_PER_SECOND = 10000000;
 
-// Reads the time-zone rules once; localtime_r does not look at TZ again afterwards.
+// Reads the time-zone rules once; localtime_r does not look at TZ again afterwards. Once they
+// are read, a load of the flag is all that a conversion pays.
 void load_time_zone() {
-  static std::once_flag loaded;
-  std::call_once(loaded, [] { tzset(); });
+  static std::atomic<bool> loaded{false};
+  if (loaded.load(std::memory_order_acquire)) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    tzset();
+    loaded.store(true, std::memory_order_release);
+  });
 }
 
 // The offset east of UTC, in seconds, in force at `when`; false when the C library cannot
@@ -133,6 +140,24 @@ bool utc_to_local_system_time(const SystemTime* utc, SystemTime* local) {
     return false;
   }
   return system_time_from_seconds(seconds + offset, ticks, local);
+}
+
+bool utc_to_local_filetime(uint64_t utc, uint64_t* local) {
+  long offset = 0;
+  if (utc <= LAST_CALENDAR_FILETIME) {
+    auto seconds = static_cast<int64_t>(utc / TICKS_PER_SECOND) - UNIX_EPOCH_SECONDS;
+    if (local_offset_at(static_cast<time_t>(seconds), &offset, nullptr)) {
+      // Seconds from 1601 on in local time: within the calendar, as the split back requires.
+      int64_t local_seconds = seconds + offset + UNIX_EPOCH_SECONDS;
+      uint64_t shifted = static_cast<uint64_t>(local_seconds) * TICKS_PER_SECOND;
+      if (local_seconds >= 0 && shifted <= LAST_CALENDAR_FILETIME - utc % TICKS_PER_SECOND) {
+        *local = shifted + utc % TICKS_PER_SECOND;
+        return true;
+      }
+    }
+  }
+  set_last_error(ERROR_INVALID_PARAMETER);
+  return false;
 }
 
 bool local_to_utc_system_time(const SystemTime* local, SystemTime* utc) {
