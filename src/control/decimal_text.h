@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Writes `value` in decimal with at least `digits` digits (zero-padded) and a terminator into
 // `out`, which has room for max(digits, 20) + 1 characters; returns the digits written.
@@ -25,13 +26,23 @@ inline size_t write_decimal(char* out, uint64_t value, int digits = 1) {
   return static_cast<size_t>(n);
 }
 
+// The two digits of each number from 0 to 99, one pair after the other.
+inline constexpr char DECIMAL_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of `value` (below 100) at `out`, no terminator; returns the place after
+// them.
+inline char* put_two_digits(char* out, uint32_t value) {
+  std::memcpy(out, DECIMAL_PAIRS + 2 * value, 2);
+  return out + 2;
+}
+
 // Writes the decimal digits of `value` into the bytes that end just before `end` (at most 20,
 // no terminator), two at a time; returns the first digit's place.
 inline char* lay_decimal_before(char* end, uint64_t value) {
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+  const char* PAIRS = DECIMAL_PAIRS;
   while (value >= 100) {
     uint64_t pair = value % 100;
     value /= 100;

@@ -28,11 +28,8 @@ struct CryptoCalls {
   decltype(&EVP_DigestFinal_ex) final;
 };
 
-template <typename Call>
-bool find_call(LoadedLibrary* library, const char* name, Call* call) {
-  *call = reinterpret_cast<Call>(library_call(library, name));
-  return *call != nullptr;
-}
+// Why the library is not there: the error of its load or of the first call it lacks.
+uint32_t g_load_error = ERROR_SUCCESS;
 
 // The calls, or nullptr when the library is missing or lacks one of them. Loaded once
 // (thread-safe: the search's workers digest files too) and kept for the life of the process.
@@ -46,6 +43,7 @@ const CryptoCalls* crypto() {
                  find_call(library, "EVP_DigestInit_ex", &calls.init) &&
                  find_call(library, "EVP_DigestUpdate", &calls.update) &&
                  find_call(library, "EVP_DigestFinal_ex", &calls.final);
+    if (!found) g_load_error = last_error();
     return found ? &calls : nullptr;
   }();
   return LOADED;
@@ -77,15 +75,14 @@ EVP_MD_CTX* native_of(HashContext* context) {
 }  // namespace
 
 bool hash_library_ready() {
-  return crypto() != nullptr;
+  if (crypto() != nullptr) return true;
+  set_last_error(g_load_error);
+  return false;
 }
 
 bool hash_start(HashContext* context, ChecksumKind kind) {
   context->native = nullptr;
-  if (!hash_library_ready()) {
-    set_last_error(ERROR_MOD_NOT_FOUND);
-    return false;
-  }
+  if (!hash_library_ready()) return false;
   const EVP_MD* digest = kind == CHECKSUM_CRC32 ? nullptr : digest_of(kind);
   if (!digest) return false;
   EVP_MD_CTX* native = crypto()->ctx_new();

@@ -19,7 +19,7 @@ struct HashContext {
 };
 
 // Whether the code that does the arithmetic is there (it is loaded on the first call); without
-// it no hash starts.
+// it no hash starts, and the last error tells why (ERROR_MOD_NOT_FOUND, ERROR_PROC_NOT_FOUND).
 bool hash_library_ready();
 // Starts a hash of `kind` (any kind but CHECKSUM_CRC32) in `context`. False when the context
 // cannot be made (memory, or the library missing); `context` then holds nothing.

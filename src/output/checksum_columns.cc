@@ -35,21 +35,6 @@ void emit_hash(int slot, ChecksumKind kind, const Digests& digests, const Checks
   emit_field(slot, "%s ", text);
 }
 
-// Without the hash library the hash columns stay blank: told once, at the first row that wants a
-// hash (CRC-32 has code of its own).
-void tell_missing_hash_library() {
-  static bool checked = false;
-  if (checked) return;
-  bool hash_wanted = false;
-  for (int kind = 0; kind < CHECKSUM_KINDS; ++kind)
-    if (kind != CHECKSUM_CRC32 && g_settings.checksums[kind]) hash_wanted = true;
-  if (!hash_wanted) return;
-  checked = true;
-  if (!hash_library_ready())
-    print_message("Can not load the hash library libcrypto: %s\n",
-                  format_system_error(ERROR_MOD_NOT_FOUND));
-}
-
 }  // namespace
 
 void digest_text(const uint8_t* bytes, size_t length, bool valid, char* out) {
@@ -65,7 +50,6 @@ void emit_checksum_columns(const ExaminationHandle* handle, const char* path, co
                            const ContentAhead* ahead) {
   (void)entry;  // the digests come from the content alone
   if (!any_checksum_wanted()) return;
-  tell_missing_hash_library();
   Digests digests = {};
   ChecksumResults results = {&digests.crc32, {}};
   for (int kind = 1; kind < CHECKSUM_KINDS; ++kind)
@@ -90,4 +74,13 @@ void emit_checksum_columns(const ExaminationHandle* handle, const char* path, co
   }
   for (const HashSlot& sha : SHA_SLOTS)
     if (g_settings.checksums[sha.kind]) emit_hash(sha.slot, sha.kind, digests, computed);
+}
+
+void check_hash_library() {
+  bool hash_wanted = false;
+  for (int kind = 0; kind < CHECKSUM_KINDS; ++kind)
+    if (kind != CHECKSUM_CRC32 && g_settings.checksums[kind]) hash_wanted = true;
+  if (hash_wanted && !hash_library_ready())
+    print_message("Can not load the hash library libcrypto: %s\n",
+                  format_system_error(last_error()));
 }

@@ -16,6 +16,10 @@ struct ContentAhead;
 void emit_checksum_columns(const ExaminationHandle* handle, const char* path, const FindData* entry,
                            const ContentAhead* ahead = nullptr);
 
+// Tells once, before any output, when the settings ask for a hash and the hash library cannot be
+// loaded: the hash columns then stay blank (CRC-32 has code of its own).
+void check_hash_library();
+
 // Writes `length` bytes as upper-case hexadecimal into `out` (room for 2 x length + 1), or
 // 2 x length blanks when `valid` is false.
 void digest_text(const uint8_t* bytes, size_t length, bool valid, char* out);

@@ -9,6 +9,7 @@
 #include "control/failure.h"
 #include "control/locale_setup.h"
 #include "control/memory.h"
+#include "output/checksum_columns.h"
 #include "output/listing_rows.h"
 #include "output/output_format.h"
 
@@ -196,4 +197,5 @@ void validate_output_settings() {
   validate_format();
   check_day_names();
   complete_collection();
+  check_hash_library();
 }

@@ -109,11 +109,6 @@ struct TieWords {
   static constexpr uint32_t BY_RANK = 1;
   uint32_t of_flags[16];
 
-  uint32_t word(uint8_t flags, uint32_t row) const {
-    uint32_t word = of_flags[flags & 15];
-    return word == BY_RANK ? ranked_word(row) : word;
-  }
-
   uint32_t word_of_flags(uint8_t flags) const {
     if (!on || !(flags & KEY_COMPLETE)) return 0;
     if (extension_first && !(flags & NAME_ENDS_ROW)) return 0;
@@ -843,9 +838,8 @@ bool sort_entries(ListingRow* rows, uint32_t count, RowComparator compare, const
   if (all_keyed && full_buffer)
     by_ranks ? sort.keyed<true>(entries, count, parallel, levels, made.tally)
              : sort.keyed<false>(entries, count, parallel, levels, made.tally);
-  else if (all_keyed)
-    by_ranks ? sort.merged<true, true>(entries, count, parallel, levels)
-             : sort.merged<true, false>(entries, count, parallel, levels);
+  else if (all_keyed)  // without a full buffer, so never by ranks
+    sort.merged<true, false>(entries, count, parallel, levels);
   else
     by_ranks ? sort.merged<false, true>(entries, count, parallel, levels)
              : sort.merged<false, false>(entries, count, parallel, levels);

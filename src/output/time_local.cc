@@ -29,11 +29,13 @@ bool convert_by_rules(uint64_t utc, uint64_t* local) {
 }
 
 // The shifts from UTC to local time of recently converted UTC days and hours. The rules change
-// at most once within a day, so when the first and the last moment of a day (or an hour)
-// convert with the same shift, every moment between them does: a span is checked on its first
-// use, and its shift serves every time in it. A day that holds a change of the rules is left to
-// its hours, an hour that holds one to the exact conversion of each time. The days keep their
-// shifts across years of times (a cache of 16,384 days spans more than 44 years).
+// at most once within a day (in every zone of the time-zone database; a hand-written TZ rule
+// whose summer time begins and ends within one UTC day would show that day's times with the
+// shift of its ends), so when the first and the last moment of a day (or an hour) convert with
+// the same shift, every moment between them does: a span is checked on its first use, and its
+// shift serves every time in it. A day that holds a change of the rules is left to its hours, an
+// hour that holds one to the exact conversion of each time. The days keep their shifts across
+// years of times (a cache of 16,384 days spans more than 44 years).
 enum SpanState : uint8_t { SPAN_UNIFORM, SPAN_MIXED };
 struct SpanShift {
   uint64_t key;              // the UTC span number plus 1; 0 for an unused entry

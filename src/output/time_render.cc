@@ -246,25 +246,19 @@ void emit_date(const FieldOut& out, uint64_t day, bool negative) {
     emit_stamp_in_pieces(slots, local, suffix);
 }
 
+// Whether the fields of their own slots go as stamps: the locale's date forms (all below the raw
+// ones), neither bare nor a delta.
+bool fields_go_as_stamps() {
+  int form = g_settings.time_style;
+  return !g_settings.bare && g_settings.path_display != 3 && g_settings.delta_days == 0 &&
+         form >= 0 && form < FORM_RAW;
+}
+
 // The stamp form for fields of their own slots when each goes as a stamp whose suffix is its
 // marker alone; nullptr when the settings ask for another form or a weekday.
 const StampForm* plain_stamp_form() {
-  int form = g_settings.time_style;
-  if (g_settings.bare || g_settings.path_display == 3 || g_settings.delta_days != 0 || form < 0 ||
-      form >= FORM_RAW || g_settings.weekday_style != 0)
-    return nullptr;
+  if (!fields_go_as_stamps() || g_settings.weekday_style != 0) return nullptr;
   return form_in_force();
-}
-
-// The date and time of a field of its own slots in the locale's forms, written as one stamp.
-void emit_calendar_stamp(const int* slots, uint64_t local, char letter, bool converted) {
-  const StampForm* form = form_in_force();
-  if (!form || g_settings.weekday_style != 0) {
-    emit_stamp_with_suffix(form, slots, local, letter, converted);
-    return;
-  }
-  char marker[3];
-  emit_stamp(*form, slots, local, marker, start_suffix(marker, letter, converted));
 }
 
 void emit_raw(const FieldOut& out, uint64_t value, const char* suffix) {
@@ -315,20 +309,24 @@ void emit_raw(const FieldOut& out, uint64_t value, const char* suffix) {
   emit_piece(out, PIECE_TIME, time_text);
 }
 
-}  // namespace
-
+// One time field whose form plain_stamp_form does not give: `letter` is the field's letter of
+// the time list ('A', 'C', 'W', or 0 for the current-time line) and `filetime` the time in UTC.
+// A field of its own slots still goes as one stamp where the settings allow (with its weekday,
+// or piece by piece when the date separator is too long for a stamp). Conversion and weekday
+// failures are reported only under /! and show the unconverted time with the letter in upper
+// case, or the placeholder day name.
 void render_time(int group, char letter, uint64_t filetime) {
-  // The locale's date forms (all below the raw ones) of a field's own slots go as one stamp.
-  int form = g_settings.time_style;
-  if (group < 0 || group > 2 || g_settings.bare || g_settings.path_display == 3 ||
-      g_settings.delta_days != 0 || form < 0 || form >= FORM_RAW) {
+  if (group < 0 || group > 2 || !fields_go_as_stamps()) {
     render_time_in_pieces(group, letter, filetime);
     return;
   }
   uint64_t time = filetime;
   bool converted = g_settings.times_in_utc || to_local_time(filetime, &time);
-  emit_calendar_stamp(GROUP_SLOTS[group], converted ? time : filetime, letter, converted);
+  emit_stamp_with_suffix(form_in_force(), GROUP_SLOTS[group], converted ? time : filetime, letter,
+                         converted);
 }
+
+}  // namespace
 
 [[gnu::flatten]] void render_time_fields(uint64_t access_time, uint64_t creation_time,
                                          uint64_t write_time) {

@@ -80,23 +80,6 @@ inline char* put_text(char* out, const char* text, size_t length) {
   return out + length;
 }
 
-// The two digits of 0 to 99.
-struct DigitPairs {
-  char pairs[200];
-  constexpr DigitPairs() : pairs() {
-    for (int i = 0; i < 100; ++i) {
-      pairs[2 * i] = static_cast<char>('0' + i / 10);
-      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr DigitPairs DIGIT_PAIRS;
-
-inline char* put_two_digits(char* out, uint32_t value) {
-  std::memcpy(out, DIGIT_PAIRS.pairs + 2 * value, 2);
-  return out + 2;
-}
-
 // The year of a date: four digits, or five from 10000 on (the last day a FILETIME reaches is in
 // 60056).
 inline char* put_year(char* out, uint32_t year) {

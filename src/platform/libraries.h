@@ -14,3 +14,11 @@ LoadedLibrary* load_library(const char* name, int version);
 // The address of the call `name` in `library`; nullptr with the last error set
 // (ERROR_PROC_NOT_FOUND) when the library exports none of that name.
 void* library_call(LoadedLibrary* library, const char* name);
+
+// Finds the call `name` in `library` as a function pointer of its type; false when it is
+// missing.
+template <typename Call>
+bool find_call(LoadedLibrary* library, const char* name, Call* call) {
+  *call = reinterpret_cast<Call>(library_call(library, name));
+  return *call != nullptr;
+}

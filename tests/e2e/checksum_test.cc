@@ -2,6 +2,8 @@
 // kept while a file is read, attribute letters and shortened paths.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "harness.h"
 
 namespace e2e {
@@ -133,7 +135,7 @@ TEST(Checksum, LargeFileAgreesWithOneDigestAtATime) {
 
 // Without the hash library (hidden behind an empty file in a mount namespace of the run's own)
 // the program still lists: the hash columns stay blank, CRC-32 is computed, and the missing
-// library is told once.
+// library is told once, before any row, in a collected listing and in one written row by row.
 TEST(Checksum, MissingHashLibraryLeavesHashColumnsBlank) {
   Fixture fx;
   fx.file("one.txt", "abc");
@@ -142,25 +144,31 @@ TEST(Checksum, MissingHashLibraryLeavesHashColumnsBlank) {
   const std::string hide =
       "lib=$(ldconfig -p | awk '/libcrypto[.]so[.]3 /{print $NF; exit}') && [ -n \"$lib\" ] && "
       "mount --bind /dev/null \"$lib\" || exit 99; exec \"$0\" \"$@\"";
-  std::vector<std::string> args = {"unshare", "-m", "sh", "-c", hide, molquen_binary()};
-  for (const std::string& arg : rows({"/5", "/3", "/SHA:256", "*.txt"})) args.push_back(arg);
-  RunOptions opts;
-  opts.cwd = fx.root();
-  RunResult r = run_program("/usr/bin/unshare", args, opts);
-  if (r.status == 99 || r.error.size() || r.err.find("unshare") != std::string::npos)
-    GTEST_SKIP() << "no mount namespace here: " << r;
-  ASSERT_EQ(r.status, 0) << r;
-  EXPECT_EQ(r.err, "") << r;
   const std::string blank_md5(32, ' '), blank_sha256(64, ' ');
-  EXPECT_EQ(r.out,
-            "Can not load the hash library libcrypto: The specified module could not be "
-            "found. (Code 0000007E)\n"
-            "            3 " +
-                blank_md5 + " " + ABC_CRC + " " + blank_sha256 +
-                " one.txt\n"
-                "            3 " +
-                blank_md5 + " " + ABC_CRC + " " + blank_sha256 + " two.txt\n")
-      << r;
+  auto row = [&](const char* name) {
+    return "            3 " + blank_md5 + " " + ABC_CRC + " " + blank_sha256 + " " + name;
+  };
+  for (const char* order : {"/O:N", "/O:U"}) {
+    std::vector<std::string> args = {"unshare", "-m", "sh", "-c", hide, molquen_binary()};
+    for (const std::string& arg : rows({order, "/5", "/3", "/SHA:256", "*.txt"}))
+      args.push_back(arg);
+    RunOptions opts;
+    opts.cwd = fx.root();
+    RunResult r = run_program("/usr/bin/unshare", args, opts);
+    if (r.status == 99 || r.error.size() || r.err.find("unshare") != std::string::npos)
+      GTEST_SKIP() << "no mount namespace here: " << r;
+    ASSERT_EQ(r.status, 0) << r;
+    EXPECT_EQ(r.err, "") << r;
+    std::vector<std::string> got = lines(r.out);
+    ASSERT_EQ(got.size(), 3u) << r;
+    EXPECT_EQ(got[0],
+              "Can not load the hash library libcrypto: The specified module could not be "
+              "found. (Code 0000007E)")
+        << r;
+    std::sort(got.begin() + 1, got.end());  // a listing row by row comes in the folder's order
+    EXPECT_EQ(got[1], row("one.txt")) << r;
+    EXPECT_EQ(got[2], row("two.txt")) << r;
+  }
 }
 
 const E2ECase ATTRIBUTE_CASES[] = {

@@ -5,7 +5,6 @@
 // the libraries it needs in turn it is some thirty files, whose loading would cost every run a
 // few milliseconds that only FTP listings use.
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/ftp_listing.h"
+#include "platform/libraries.h"
 #include "platform/posix/ftp_transport.h"
 
 namespace {
@@ -37,20 +37,10 @@ CurlCalls g_curl;
 bool g_curl_loaded = false;
 std::once_flag g_curl_ready;
 
-template <typename Call>
-bool find_call(void* library, const char* name, Call* call) {
-  *call = reinterpret_cast<Call>(dlsym(library, name));
-  return *call != nullptr;
-}
-
 // Loads the library and initialises it once; false when it is missing or lacks a call.
 bool load_curl() {
   std::call_once(g_curl_ready, [] {
-    void* library = nullptr;
-    for (const char* name : {"libcurl.so.4", "libcurl.so"}) {
-      library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-      if (library != nullptr) break;
-    }
+    LoadedLibrary* library = load_library("curl", 4);
     if (library == nullptr) return;
     CurlCalls calls;
     bool found = find_call(library, "curl_global_init", &calls.global_init) &&
@@ -61,10 +51,7 @@ bool load_curl() {
                  find_call(library, "curl_easy_cleanup", &calls.easy_cleanup) &&
                  find_call(library, "curl_slist_append", &calls.slist_append) &&
                  find_call(library, "curl_slist_free_all", &calls.slist_free_all);
-    if (!found || calls.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      dlclose(library);
-      return;
-    }
+    if (!found || calls.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
     g_curl = calls;
     g_curl_loaded = true;
   });
