@@ -29,8 +29,10 @@ constexpr size_t PREFETCH_MIN_BYTES = 1024;
 // A serial search of every status makes the queries of up to this many entries one after the
 // other before it hands the entries out: each query cools the caches that the caller's work on
 // an entry uses, so that the caller works on a run of entries with warm caches instead of on
-// one entry after each query. The results are those of queries made as each entry is handed
-// out, only made a little earlier, as the status window makes them.
+// one entry after each query. The results are those of queries made a little earlier than each
+// entry is handed out, as the status window makes them: what the caller does to an entry (reading
+// its content) shows in a later entry of the run only where both are one file (hard links), as
+// an access time read before the content of the first was.
 constexpr uint32_t STATUS_RUN = 32;
 
 // One entry of a run: its record in the folder buffer (which is not read again while the run
@@ -216,16 +218,24 @@ void copy_buffered_name(const FindSearch* search, FindData* out, const char* nam
   set_names(out, name, length);
 }
 
-// Reads the statuses of the next wanted entries of the buffered piece of the folder into the
-// search's run (the next piece is read only when no entry of the run is left). False at the end
-// of the folder or without memory for the run.
-bool fill_run(FindSearch* search) {
-  StatusRun* run = search->run;
-  if (run == nullptr) {
-    run = static_cast<StatusRun*>(std::malloc(sizeof(StatusRun)));
-    if (run == nullptr) return false;
+// The run of a search for every status, made on its first use; nullptr without memory for it:
+// the search then queries each entry as it hands it out.
+StatusRun* status_run(FindSearch* search) {
+  if (search->run == nullptr) {
+    auto* run = static_cast<StatusRun*>(std::malloc(sizeof(StatusRun)));
+    if (run == nullptr) return nullptr;
+    run->count = 0;
+    run->next = 0;
     search->run = run;
   }
+  return search->run;
+}
+
+// Reads the statuses of the next wanted entries of the buffered piece of the folder into the
+// search's run (the next piece is read only when no entry of the run is left). False at the end
+// of the folder.
+bool fill_run(FindSearch* search) {
+  StatusRun* run = search->run;
   run->count = 0;
   run->next = 0;
   while (run->count < STATUS_RUN) {
@@ -248,13 +258,13 @@ bool run_pending(const FindSearch* search) {
   return search->run != nullptr && search->run->next < search->run->count;
 }
 
-// The next entry of the run, with the outcome that fill_entry gives for it: an entry gone since
-// the folder was read is left out, one that could not be examined keeps its name and type.
+// The next entry of the run (which the search has), with the outcome that fill_entry gives for
+// it: an entry gone since the folder was read is left out, one that could not be examined keeps
+// its name and type.
 bool next_from_run(FindSearch* search, FindData* out) {
   for (;;) {
     StatusRun* run = search->run;
-    if ((run == nullptr || run->next == run->count) && !fill_run(search)) return false;
-    run = search->run;
+    if (run->next == run->count && !fill_run(search)) return false;
     const StatusRecord& record = run->records[run->next++];
     if (record.error == ENOENT) continue;
     const char* name = record.entry->d_name;
@@ -313,7 +323,7 @@ bool next_match(FindSearch* search, FindData* out) {
   if (search->window != nullptr) return next_prefetched(search, out);
   if (!search->prefetch_decided && start_prefetch_if_large(search))
     return next_prefetched(search, out);
-  if (search->detail == FIND_FULL) return next_from_run(search, out);
+  if (search->detail == FIND_FULL && status_run(search)) return next_from_run(search, out);
   while (const struct dirent64* entry = next_raw_entry(search)) {
     const char* name = entry->d_name;
     if (entry->d_ino == 0 || is_dot_name(name)) continue;
