@@ -94,10 +94,18 @@ extern uint8_t g_slot_positions[SLOT_COUNT];
 constexpr FieldSpan EMPTY_FIELD = {EMPTY_SPAN, 0};
 static_assert(SLOT_COUNT < 0xFF, "a row's span count and positions fit in a byte");
 
+// The position of a slot's span in the rows (0xFF for a slot that no row filled yet), which a
+// loop over many rows may look up once.
+inline uint8_t slot_span_position(int slot) {
+  return static_cast<uint8_t>(g_slot_positions[slot] - 1);
+}
+// The span at `position` in a row; EMPTY_FIELD where the row has none.
+inline const FieldSpan& row_span_at(const ListingRow* row, uint8_t position) {
+  return position < row->span_count ? row->spans[position] : EMPTY_FIELD;
+}
 // The span of a slot in a row; EMPTY_FIELD for a slot that nothing emitted into.
 inline const FieldSpan& row_span(const ListingRow* row, int slot) {
-  auto position = static_cast<uint8_t>(g_slot_positions[slot] - 1);  // 0xFF for none
-  return position < row->span_count ? row->spans[position] : EMPTY_FIELD;
+  return row_span_at(row, slot_span_position(slot));
 }
 // The spans of a row, to change them: a row that shares its spans with others gets its own
 // copy first.

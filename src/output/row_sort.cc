@@ -35,14 +35,6 @@ constexpr uint8_t KEY_COMPLETE = 2;   // the key holds the whole name
 constexpr uint8_t NAME_ENDS_ROW = 4;  // nothing follows the name in the row text
 constexpr uint8_t NO_PATH = 8;        // the path key reads the name: no path text before it
 
-// The span of a slot at its position in the rows (g_slot_positions minus 1, 0xFF for none).
-inline const FieldSpan& span_at(const ListingRow* row, uint8_t position) {
-  return position < row->span_count ? row->spans[position] : EMPTY_FIELD;
-}
-inline uint8_t position_of(int slot) {
-  return static_cast<uint8_t>(g_slot_positions[slot] - 1);
-}
-
 // True when the row's text ends with its name, so that its extension is the end of the text.
 bool name_ends_row(const ListingRow* row, const FieldSpan& extension) {
   return extension.start != EMPTY_SPAN &&
@@ -643,20 +635,20 @@ struct EntryMaker {
     bool all_keyed = true;
     bool shows_path = false;
     uint32_t by_rank = 0;
-    uint8_t name_at = position_of(NAME);
-    uint8_t extension_at = position_of(EXTENSION);
-    uint8_t path_at = position_of(PATH);
+    uint8_t name_at = slot_span_position(NAME);
+    uint8_t extension_at = slot_span_position(EXTENSION);
+    uint8_t path_at = slot_span_position(PATH);
     for (uint32_t i = begin; i < end; ++i) {
       const ListingRow* row = &rows[i];
       OrderKey key = 0;
       bool complete = false;
       uint8_t keyed = 0;
-      const FieldSpan& name = span_at(row, name_at);
-      const FieldSpan& path = span_at(row, path_at);
+      const FieldSpan& name = row_span_at(row, name_at);
+      const FieldSpan& path = row_span_at(row, path_at);
       shows_path |= path.start != EMPTY_SPAN && name.start != EMPTY_SPAN && path.start < name.start;
       if (plan && row_order_key_of(*plan, row, name, &key, &complete)) {
         keyed = KEY_MADE | (complete ? KEY_COMPLETE : 0);
-        if (name_ends_row(row, span_at(row, extension_at))) keyed |= NAME_ENDS_ROW;
+        if (name_ends_row(row, row_span_at(row, extension_at))) keyed |= NAME_ENDS_ROW;
         if (path_is_empty(path, name)) keyed |= NO_PATH;
       } else {
         all_keyed = false;

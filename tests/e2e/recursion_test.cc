@@ -305,6 +305,17 @@ TEST(Recursion, SubfolderTracesFollowTheSearch) {
   EXPECT_EQ(got, want) << r;
 }
 
+// Runs as the unprivileged user 65534 when the tests run as root, for whom the mode bits count;
+// the fixture's base folder, private to its creator, is opened to that user.
+RunOptions as_unprivileged_user(Fixture& fx) {
+  RunOptions opts;
+  opts.as_nobody = true;
+  if (!permissions_enforced()) {
+    EXPECT_EQ(::chmod((fx.root() + "/..").c_str(), 0755), 0);
+  }
+  return opts;
+}
+
 // A folder that cannot be searched is reported under /! and the walk goes on; without /! the
 // walk passes it silently. Run as an unprivileged user, for whom the mode bits count.
 TEST(Recursion, UnreadableFolderIsReportedUnderTheErrorSwitch) {
@@ -313,20 +324,13 @@ TEST(Recursion, UnreadableFolderIsReportedUnderTheErrorSwitch) {
   fx.file("shut/s", "");
   fx.chmod("shut", 0);
   E2E_CHECK_FIXTURE(fx);
-  RunOptions opts;
-  std::vector<std::string> prefix;
-  if (!permissions_enforced()) {
-    opts.program = "/usr/bin/setpriv";
-    if (access(opts.program.c_str(), X_OK) != 0) E2E_SKIP("no setpriv to drop root");
-    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", molquen_binary()};
-    ASSERT_EQ(::chmod((fx.root() + "/..").c_str(), 0755), 0);
-  }
+  RunOptions opts = as_unprivileged_user(fx);
   const std::string denied = fx.winpath("shut") + "\\*: Access is denied. (Code 00000005)";
   for (bool errors : {true, false}) {
-    std::vector<std::string> args = prefix;
-    for (const char* arg : {"/S", "/B", "/O:U"}) args.push_back(arg);
+    std::vector<std::string> args = {"/S", "/B", "/O:U"};
     if (errors) args.push_back("/!");
     RunResult r = fx.run(args, opts);
+    if (!r.error.empty()) E2E_SKIP("cannot run as another user: " + r.error);
     ASSERT_EQ(r.status, 0) << r;
     std::vector<std::string> got = lines(r.out);
     std::sort(got.begin(), got.end());
@@ -347,14 +351,7 @@ TEST(Recursion, EntriesOfAFolderThatCannotBeSearchedKeepTheirNamesAndTypes) {
   fx.file("shut/sub/inner", "");
   fx.chmod("shut", 0644);
   E2E_CHECK_FIXTURE(fx);
-  RunOptions opts;
-  std::vector<std::string> prefix;
-  if (!permissions_enforced()) {
-    opts.program = "/usr/bin/setpriv";
-    if (access(opts.program.c_str(), X_OK) != 0) E2E_SKIP("no setpriv to drop root");
-    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", molquen_binary()};
-    ASSERT_EQ(::chmod((fx.root() + "/..").c_str(), 0755), 0);
-  }
+  RunOptions opts = as_unprivileged_user(fx);
   // The names of the rows of the full listing (whose entries ask for a status): by default the
   // dot name is hidden; a selection of attributes shows it as a file.
   struct Run {
@@ -364,11 +361,11 @@ TEST(Recursion, EntriesOfAFolderThatCannotBeSearchedKeepTheirNamesAndTypes) {
   const Run runs[] = {
       {{}, {".", "..", "f", "sub"}}, {{"/A:D"}, {".", "..", "sub"}}, {{"/A:-D"}, {".h", "f"}}};
   for (const Run& run : runs) {
-    std::vector<std::string> args = prefix;
-    for (const char* arg : {"/S", "/O:N"}) args.push_back(arg);
+    std::vector<std::string> args = {"/S", "/O:N"};
     args.insert(args.end(), run.selection.begin(), run.selection.end());
     args.push_back(fx.winpath("shut"));
     RunResult r = fx.run(args, opts);
+    if (!r.error.empty()) E2E_SKIP("cannot run as another user: " + r.error);
     ASSERT_EQ(r.status, 0) << r;
     std::vector<std::string> names;
     for (const std::string& line : lines(r.out))

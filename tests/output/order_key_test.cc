@@ -189,6 +189,19 @@ int by_order_text(const ListingRow* a, const ListingRow* b, const void* order) {
   return compare_rows_by(static_cast<const char*>(order), a, b);
 }
 
+// The rows' sequence numbers once sorted by `order`: with the keyed sort, or by the comparison
+// alone.
+std::vector<uint32_t> sorted_sequences(const char* order, bool keyed) {
+  if (keyed)
+    sort_rows_by_order(listing_rows(), listing_row_count(), order);
+  else
+    sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
+  std::vector<uint32_t> sequences;
+  for (uint32_t i = 0; i < listing_row_count(); ++i)
+    sequences.push_back(listing_rows()[i].sequence);
+  return sequences;
+}
+
 // The keyed sort orders the names exactly as the comparison sort does, for the orders with a
 // key, reversed, with several keys and ties.
 TEST_F(OrderKeyTest, KeyedSortsKeepTheComparisonOrder) {
@@ -199,13 +212,7 @@ TEST_F(OrderKeyTest, KeyedSortsKeepTheComparisonOrder) {
       for (bool keyed : {false, true}) {
         release_listing_rows();
         add_names(all_names());
-        if (keyed)
-          sort_rows_by_order(listing_rows(), listing_row_count(), order);
-        else
-          sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
-        std::vector<uint32_t> sequences;
-        for (uint32_t i = 0; i < listing_row_count(); ++i)
-          sequences.push_back(listing_rows()[i].sequence);
+        std::vector<uint32_t> sequences = sorted_sequences(order, keyed);
         if (keyed) {
           EXPECT_EQ(sequences, expected) << "mode " << mode << " " << order;
         } else {
@@ -238,13 +245,7 @@ TEST_F(OrderKeyTest, LargeSplitsKeepTheComparisonOrder) {
             }
             add(name, false);
           }
-          if (keyed)
-            sort_rows_by_order(listing_rows(), listing_row_count(), order);
-          else
-            sort_rows_with(listing_rows(), listing_row_count(), by_order_text, order);
-          std::vector<uint32_t> sequences;
-          for (uint32_t i = 0; i < listing_row_count(); ++i)
-            sequences.push_back(listing_rows()[i].sequence);
+          std::vector<uint32_t> sequences = sorted_sequences(order, keyed);
           if (keyed) {
             EXPECT_EQ(sequences, expected) << "mode " << mode << " " << order << " " << shared;
           } else {

@@ -112,14 +112,19 @@ uint32_t type_bits(unsigned char type) {
   return 0;
 }
 
+// An entry known by its name and the type the folder read gave it alone (no status).
+void fill_by_type(FindData* out, unsigned char type, const char* name) {
+  clear_details(out);
+  out->attributes = type_bits(type) | hidden_attribute(name);
+}
+
 // The names-only attributes of an entry whose type the folder read tells: its type bits, the
 // hidden bit of its name, and for a link whether its target is a folder (one stat of the
 // target, no status query of the link). False for an entry of unknown type.
 bool fill_names_only(const FindSearch* search, const char* name, unsigned char type,
                      FindData* out) {
   if (type == DT_UNKNOWN) return false;
-  clear_details(out);
-  out->attributes = type_bits(type) | hidden_attribute(name);
+  fill_by_type(out, type, name);
   struct stat target;
   if (type == DT_LNK && fstatat(search->folder_fd, name, &target, 0) == 0 &&
       S_ISDIR(target.st_mode))
@@ -137,8 +142,7 @@ bool fill_entry(FindSearch* search, const char* name, unsigned char type, FindDa
   if (errno == ENOENT) return false;
   // The folder can be read but its entries not examined (no search permission): the name and
   // the type from the folder still make an entry.
-  clear_details(out);
-  out->attributes = type_bits(type) | hidden_attribute(name);
+  fill_by_type(out, type, name);
   return true;
 }
 
@@ -198,8 +202,7 @@ bool next_prefetched(FindSearch* search, FindData* out) {
     content_taken_from_window(search);
     if (result.found) return true;
     if (result.error == ENOENT) continue;
-    clear_details(out);
-    out->attributes = type_bits(result.type) | hidden_attribute(out->name);
+    fill_by_type(out, result.type, out->name);
     return true;
   }
 }
@@ -258,6 +261,17 @@ bool run_pending(const FindSearch* search) {
   return search->run != nullptr && search->run->next < search->run->count;
 }
 
+// Fills `out` from a record of the run: its status, or its name and type where the query
+// failed.
+void hand_out_record(const FindSearch* search, const StatusRecord& record, FindData* out) {
+  const char* name = record.entry->d_name;
+  copy_buffered_name(search, out, name, record.length);
+  if (record.error == 0)
+    put_status_facts(record.facts, out);
+  else
+    fill_by_type(out, record.entry->d_type, name);
+}
+
 // The next entry of the run (which the search has), with the outcome that fill_entry gives for
 // it: an entry gone since the folder was read is left out, one that could not be examined keeps
 // its name and type.
@@ -267,14 +281,7 @@ bool next_from_run(FindSearch* search, FindData* out) {
     if (run->next == run->count && !fill_run(search)) return false;
     const StatusRecord& record = run->records[run->next++];
     if (record.error == ENOENT) continue;
-    const char* name = record.entry->d_name;
-    copy_buffered_name(search, out, name, record.length);
-    if (record.error == 0) {
-      put_status_facts(record.facts, out);
-    } else {
-      clear_details(out);
-      out->attributes = type_bits(record.entry->d_type) | hidden_attribute(name);
-    }
+    hand_out_record(search, record, out);
     return true;
   }
 }
@@ -290,8 +297,7 @@ inline bool take_ready_entry(FindSearch* search, FindData* out) {
   if (record.error != 0) return false;
   ++run->next;
   search->content_at = NO_CONTENT;
-  copy_buffered_name(search, out, record.entry->d_name, record.length);
-  put_status_facts(record.facts, out);
+  hand_out_record(search, record, out);
   return true;
 }
 
